@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs a command on a private desktop: its own Xvfb on a free display number, a D-Bus
+# session, the accessibility bus and openbox. Everything started here is stopped on the way
+# out, also when the command fails; the command's exit status is passed on.
+#
+#   scripts/with-desktop.sh [--scale N] [--no-wm] COMMAND [ARG...]
+set -u
+
+scale=1
+wm=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --scale) scale=$2; shift 2 ;;
+    --no-wm) wm=0; shift ;;
+    --inner) shift; break ;;
+    *) break ;;
+  esac
+done
+
+if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
+  # Inside the D-Bus session: the accessibility bus and the window manager, then the command.
+  pids=()
+  stop_all () { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
+  trap stop_all EXIT
+  if [ -x /usr/libexec/at-spi-bus-launcher ]; then
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    pids+=($!)
+  fi
+  if [ "$wm" = 1 ]; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    pids+=($!)
+    # Wait until openbox has claimed the screen, so windows are managed from the start.
+    for _ in $(seq 1 200); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.025
+    done
+  fi
+  "$@"
+  status=$?
+  exit $status
+fi
+
+xvfb_pid=
+cleanup () { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null; }
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Several runs may look for a display at once: a number whose server fails to start is
+# simply passed over.
+for n in $(seq 90 400); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 200); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.025
+  done
+  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+    display=":$n"
+    break
+  fi
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+done
+if [ -z "$xvfb_pid" ]; then
+  echo "with-desktop: could not start Xvfb on any display" >&2
+  exit 1
+fi
+
+export DISPLAY=$display
+export GDK_BACKEND=x11
+unset WAYLAND_DISPLAY
+if [ "$scale" != 1 ]; then
+  export GDK_SCALE=$scale
+fi
+args=()
+[ "$wm" = 0 ] && args+=(--no-wm)
+HUEVANE_DESKTOP_INNER=1 dbus-run-session -- "$0" "${args[@]}" --inner "$@" 2> >(grep -v 'fd limit' >&2)
+exit $?

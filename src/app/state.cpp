@@ -1,0 +1,4 @@
+// The one record of application state.
+#include "app/state.h"
+
+AppState state;

@@ -1,0 +1,9 @@
+// The main window: building the widget tree and wiring every handler.
+#pragma once
+
+#include <gtk/gtk.h>
+
+inline constexpr const char *app_id = "io.github.huevane.Huevane";
+
+// Builds and shows the one window; a further activation presents it instead.
+void activate (GtkApplication *app, gpointer user_data);

@@ -1,0 +1,84 @@
+// Channel controls: the three sliders hold the current colour, the entries follow them.
+//
+// The handlers re-enter each other through nested signal emissions and nothing guards them:
+// setting a slider to the value it holds, or an entry to the text it holds, emits nothing,
+// which is what ends every chain.
+#include "editor/channels.h"
+
+#include "app/state.h"
+#include "editor/channel_text.h"
+#include "editor/display.h"
+
+namespace
+{
+
+int
+slider_channel (GtkWidget *slider)
+{
+  return static_cast<int> (gtk_range_get_value (GTK_RANGE (slider)));
+}
+
+void
+set_entry_channel (GtkWidget *entry, int value)
+{
+  gchar buf[16];
+  g_snprintf (buf, sizeof buf, "%d", value);
+  gtk_entry_set_text (GTK_ENTRY (entry), buf);
+}
+
+int
+entry_channel (GtkWidget *entry)
+{
+  return channel_from_text (gtk_entry_get_text (GTK_ENTRY (entry)));
+}
+
+} // namespace
+
+Rgb
+current_colour ()
+{
+  return { slider_channel (state.slider_r), slider_channel (state.slider_g),
+           slider_channel (state.slider_b) };
+}
+
+void
+update_entries_from_sliders ()
+{
+  // Read all three first: the rewrites below may move a slider while they run.
+  Rgb c = current_colour ();
+  set_entry_channel (state.entry_r, c.r);
+  set_entry_channel (state.entry_g, c.g);
+  set_entry_channel (state.entry_b, c.b);
+}
+
+void
+set_sliders_from_colour (gint r, gint g, gint b)
+{
+  r = clamp_channel (r);
+  g = clamp_channel (g);
+  b = clamp_channel (b);
+  gtk_range_set_value (GTK_RANGE (state.slider_r), r);
+  gtk_range_set_value (GTK_RANGE (state.slider_g), g);
+  gtk_range_set_value (GTK_RANGE (state.slider_b), b);
+  update_entries_from_sliders ();
+  update_colour_display ();
+}
+
+void
+on_slider_changed (GtkRange *, gpointer)
+{
+  update_entries_from_sliders ();
+  update_colour_display ();
+}
+
+void
+on_entry_changed (GtkEditable *, gpointer)
+{
+  int r = entry_channel (state.entry_r);
+  int g = entry_channel (state.entry_g);
+  int b = entry_channel (state.entry_b);
+  gtk_range_set_value (GTK_RANGE (state.slider_r), r);
+  gtk_range_set_value (GTK_RANGE (state.slider_g), g);
+  gtk_range_set_value (GTK_RANGE (state.slider_b), b);
+  update_colour_display ();
+}

@@ -1,0 +1,83 @@
+// The swatch grid: 24 buttons coloured from the palette, one of them selected.
+#include "palette/swatches.h"
+
+#include "app/state.h"
+#include "colour.h"
+#include "editor/channels.h"
+
+namespace
+{
+
+constexpr int grid_rows = 3;
+constexpr int grid_columns = 8;
+
+Rgb
+swatch_channels (int index)
+{
+  const GdkRGBA &c = state.swatch_colours[index];
+  return { channel_from_component (c.red), channel_from_component (c.green),
+           channel_from_component (c.blue) };
+}
+
+} // namespace
+
+void
+populate_swatch_grid ()
+{
+  state.swatch_providers.fill (nullptr);
+  for (int row = 0; row < grid_rows; row++)
+    for (int column = 0; column < grid_columns; column++)
+      {
+        int index = row * grid_columns + column;
+        GtkWidget *button = gtk_button_new ();
+        state.swatch_buttons[index] = button;
+        gtk_widget_set_size_request (button, 32, 32);
+        gtk_grid_attach (GTK_GRID (state.swatch_grid), button, column, row, 1, 1);
+        g_signal_connect (button, "clicked", G_CALLBACK (on_swatch_clicked),
+                          GINT_TO_POINTER (index));
+      }
+  update_all_swatches ();
+}
+
+void
+update_swatch_display (int index)
+{
+  if (index < 0 || index >= swatch_count)
+    return;
+  GtkWidget *button = state.swatch_buttons[index];
+  GtkStyleContext *context = gtk_widget_get_style_context (button);
+  GtkCssProvider *&provider = state.swatch_providers[index];
+  if (provider)
+    {
+      gtk_style_context_remove_provider (context, GTK_STYLE_PROVIDER (provider));
+      g_object_unref (provider);
+      provider = nullptr;
+    }
+  std::string css = swatch_css (swatch_channels (index), index == state.selected_swatch);
+  provider = gtk_css_provider_new ();
+  gtk_css_provider_load_from_data (provider, css.c_str (), -1, nullptr);
+  gtk_style_context_add_provider (context, GTK_STYLE_PROVIDER (provider),
+                                  GTK_STYLE_PROVIDER_PRIORITY_USER);
+  gtk_widget_queue_draw (button);
+}
+
+void
+update_all_swatches ()
+{
+  for (int i = 0; i < swatch_count; i++)
+    update_swatch_display (i);
+}
+
+void
+on_swatch_clicked (GtkButton *, gpointer user_data)
+{
+  int index = GPOINTER_TO_INT (user_data);
+  int old_selected = state.selected_swatch;
+  state.selected_swatch = index;
+  // The old swatch loses its ring before the new one gets it.
+  if (old_selected >= 0 && old_selected != index)
+    update_swatch_display (old_selected);
+  update_swatch_display (state.selected_swatch);
+  Rgb c = swatch_channels (index);
+  set_sliders_from_colour (c.r, c.g, c.b);
+}

@@ -1,0 +1,110 @@
+// The press-and-hold eyedropper: samples the screen pixel under the pointer while held.
+#include "sampler/eyedropper.h"
+
+#include "app/state.h"
+#include "colour.h"
+#include "editor/channels.h"
+#include "palette/palette_file.h"
+#include "palette/swatches.h"
+#include "sampler/device_pixel.h"
+
+namespace
+{
+
+const char *const idle_label = "🔍 Sample (hold)";
+const char *const sampling_label = "Sampling...";
+
+} // namespace
+
+gboolean
+on_eyedropper_button_press (GtkWidget *, GdkEventButton *event, gpointer)
+{
+  if (event->button != GDK_BUTTON_PRIMARY)
+    return FALSE;
+  state.eyedropper_active = TRUE;
+  gtk_button_set_label (GTK_BUTTON (state.eyedropper_button), sampling_label);
+
+  GdkDisplay *display = gdk_display_get_default ();
+  GdkSeat *seat = gdk_display_get_default_seat (display);
+  GdkCursor *cursor = gdk_cursor_new_from_name (display, "crosshair");
+  GdkGrabStatus status
+      = gdk_seat_grab (seat, gtk_widget_get_window (state.window), GDK_SEAT_CAPABILITY_POINTER,
+                       FALSE, cursor, nullptr, nullptr, nullptr);
+  // A refused grab still begins the hold, only without the grab.
+  if (status == GDK_GRAB_SUCCESS)
+    state.grabbed_seat = seat;
+  if (cursor)
+    g_object_unref (cursor);
+
+  sample_colour_at_pointer ();
+  return TRUE;
+}
+
+gboolean
+on_motion_notify (GtkWidget *, GdkEventMotion *, gpointer)
+{
+  if (!state.eyedropper_active)
+    return FALSE;
+  sample_colour_at_pointer ();
+  return TRUE;
+}
+
+gboolean
+on_button_release (GtkWidget *, GdkEventButton *event, gpointer)
+{
+  if (!state.eyedropper_active)
+    return FALSE;
+  if (event->button != GDK_BUTTON_PRIMARY)
+    return FALSE;
+  state.eyedropper_active = FALSE;
+  if (state.grabbed_seat)
+    {
+      gdk_seat_ungrab (state.grabbed_seat);
+      state.grabbed_seat = nullptr;
+    }
+  gdk_window_set_cursor (gtk_widget_get_window (state.window), nullptr);
+  gtk_button_set_label (GTK_BUTTON (state.eyedropper_button), idle_label);
+
+  if (state.selected_swatch < 0)
+    return TRUE;
+  Rgb c = current_colour ();
+  GdkRGBA &swatch = state.swatch_colours[state.selected_swatch];
+  swatch.red = component_from_channel (c.r);
+  swatch.green = component_from_channel (c.g);
+  swatch.blue = component_from_channel (c.b);
+  update_swatch_display (state.selected_swatch);
+  save_colours ();
+  return TRUE;
+}
+
+void
+sample_colour_at_pointer ()
+{
+  GdkDisplay *display = gdk_display_get_default ();
+  GdkScreen *screen = gdk_display_get_default_screen (display);
+  GdkSeat *seat = gdk_display_get_default_seat (display);
+  GdkDevice *pointer = gdk_seat_get_pointer (seat);
+  double x, y;
+  gdk_device_get_position_double (pointer, nullptr, &x, &y);
+  GdkWindow *root = gdk_screen_get_root_window (screen);
+
+  // On a scaled screen a 1 × 1 read returns the scale × scale block of device pixels that
+  // holds the pointer's pixel; take that pixel, not the block's first.
+  int scale = gdk_window_get_scale_factor (root);
+  DevicePixel px = device_pixel_at (x, scale);
+  DevicePixel py = device_pixel_at (y, scale);
+
+  GdkPixbuf *pixbuf = gdk_pixbuf_get_from_window (root, px.block, py.block, 1, 1);
+  if (!pixbuf)
+    return;
+  const guchar *pixel = gdk_pixbuf_get_pixels (pixbuf);
+  if (px.offset > 0 || py.offset > 0)
+    {
+      int column = MIN (px.offset, gdk_pixbuf_get_width (pixbuf) - 1);
+      int row = MIN (py.offset, gdk_pixbuf_get_height (pixbuf) - 1);
+      pixel += row * gdk_pixbuf_get_rowstride (pixbuf)
+               + column * gdk_pixbuf_get_n_channels (pixbuf);
+    }
+  set_sliders_from_colour (pixel[0], pixel[1], pixel[2]);
+  g_object_unref (pixbuf);
+}

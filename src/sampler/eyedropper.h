@@ -1,0 +1,12 @@
+// The press-and-hold eyedropper: samples the screen pixel under the pointer while held.
+#pragma once
+
+#include <gtk/gtk.h>
+
+gboolean on_eyedropper_button_press (GtkWidget *widget, GdkEventButton *event,
+                                     gpointer user_data);
+gboolean on_motion_notify (GtkWidget *widget, GdkEventMotion *event, gpointer user_data);
+gboolean on_button_release (GtkWidget *widget, GdkEventButton *event, gpointer user_data);
+
+// Makes the colour of the screen pixel under the pointer current; a failed read changes nothing.
+void sample_colour_at_pointer ();
