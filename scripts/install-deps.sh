@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Huevane needs, only those missing.
+#   scripts/install-deps.sh run     what building and running need
+#   scripts/install-deps.sh test    that, plus the private desktop and tools the tests use
+#   scripts/install-deps.sh bench   that, plus the benchmarks' tools
+set -eu
+
+run_packages="g++ meson ninja-build pkg-config libgtk-3-dev fonts-noto-color-emoji"
+test_packages="$run_packages libgtest-dev libx11-dev libxtst-dev xvfb xauth openbox dbus
+  dbus-x11 at-spi2-core python3-pyatspi xdotool xclip x11-utils x11-xserver-utils imagemagick
+  parcellite desktop-file-utils appstream clang-format librsvg2-bin"
+bench_packages="$test_packages valgrind"
+
+case "${1:-run}" in
+  run) wanted=$run_packages ;;
+  test) wanted=$test_packages ;;
+  bench) wanted=$bench_packages ;;
+  *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in $wanted; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

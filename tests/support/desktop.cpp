@@ -1,0 +1,144 @@
+// Test helpers that act on the X display from outside: XTest input and screen pixels.
+#include "desktop.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace desk
+{
+
+Display *
+display ()
+{
+  static Display *dpy = []
+  {
+    Display *d = XOpenDisplay (nullptr);
+    if (!d)
+      {
+        std::fprintf (stderr, "desk: cannot open display\n");
+        std::abort ();
+      }
+    return d;
+  }();
+  return dpy;
+}
+
+void
+sync ()
+{
+  XSync (display (), False);
+}
+
+void
+move_pointer (int x, int y)
+{
+  XTestFakeMotionEvent (display (), -1, x, y, CurrentTime);
+  sync ();
+}
+
+void
+press_button (int button)
+{
+  XTestFakeButtonEvent (display (), button, True, CurrentTime);
+  sync ();
+}
+
+void
+release_button (int button)
+{
+  XTestFakeButtonEvent (display (), button, False, CurrentTime);
+  sync ();
+}
+
+void
+click_button (int button)
+{
+  press_button (button);
+  release_button (button);
+}
+
+namespace
+{
+
+KeyCode
+keycode_of (const std::string &name)
+{
+  KeySym sym = XStringToKeysym (name.c_str ());
+  KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode (display (), sym);
+  if (code == 0)
+    {
+      std::fprintf (stderr, "desk: no key for '%s'\n", name.c_str ());
+      std::abort ();
+    }
+  return code;
+}
+
+void
+send_key (KeyCode code, bool down)
+{
+  XTestFakeKeyEvent (display (), code, down, CurrentTime);
+}
+
+} // namespace
+
+void
+key (const std::string &keysym, std::initializer_list<const char *> modifiers)
+{
+  std::vector<KeyCode> held;
+  for (const char *m : modifiers)
+    {
+      held.push_back (keycode_of (m));
+      send_key (held.back (), true);
+    }
+  KeyCode code = keycode_of (keysym);
+  send_key (code, true);
+  send_key (code, false);
+  for (auto it = held.rbegin (); it != held.rend (); ++it)
+    send_key (*it, false);
+  sync ();
+}
+
+void
+type_text (const std::string &text)
+{
+  for (char c : text)
+    {
+      std::string name;
+      switch (c)
+        {
+        case ' ': name = "space"; break;
+        case '.': name = "period"; break;
+        case ',': name = "comma"; break;
+        case '-': name = "minus"; break;
+        case '+': key ("plus", { "Shift_L" }); continue;
+        case '#': key ("numbersign", { "Shift_L" }); continue;
+        default:
+          if (c >= 'A' && c <= 'Z')
+            {
+              key (std::string (1, static_cast<char> (c - 'A' + 'a')), { "Shift_L" });
+              continue;
+            }
+          name = std::string (1, c);
+        }
+      key (name);
+    }
+}
+
+Rgb
+pixel_at (int x, int y)
+{
+  Display *dpy = display ();
+  XImage *image = XGetImage (dpy, DefaultRootWindow (dpy), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image)
+    return { -1, -1, -1 };
+  unsigned long p = XGetPixel (image, 0, 0);
+  XDestroyImage (image);
+  return { static_cast<int> ((p >> 16) & 0xff), static_cast<int> ((p >> 8) & 0xff),
+           static_cast<int> (p & 0xff) };
+}
+
+} // namespace desk

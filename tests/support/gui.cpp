@@ -1,0 +1,240 @@
+// In-process test helpers: the real window, driven with real XTest input.
+#include "gui.h"
+
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+
+#include "app/state.h"
+#include "app/window.h"
+#include "desktop.h"
+
+namespace gui
+{
+
+namespace
+{
+
+std::string home_dir;
+Startup startup_state;
+
+void
+iterate_pending ()
+{
+  while (g_main_context_pending (nullptr))
+    g_main_context_iteration (nullptr, FALSE);
+}
+
+} // namespace
+
+const std::string &
+home ()
+{
+  return home_dir;
+}
+
+void
+settle ()
+{
+  // A round trip on both connections: what the server made of the helpers' input is then
+  // in the toolkit's queue.
+  desk::sync ();
+  for (int i = 0; i < 3; i++)
+    {
+      gdk_display_sync (gdk_display_get_default ());
+      iterate_pending ();
+    }
+}
+
+bool
+wait_for (const std::function<bool ()> &condition, int timeout_ms)
+{
+  gint64 end = g_get_monotonic_time () + gint64 (timeout_ms) * 1000;
+  while (true)
+    {
+      settle ();
+      if (condition ())
+        return true;
+      if (g_get_monotonic_time () > end)
+        return false;
+      g_usleep (2000);
+    }
+}
+
+void
+run_for (int ms)
+{
+  gint64 end = g_get_monotonic_time () + gint64 (ms) * 1000;
+  while (g_get_monotonic_time () < end)
+    {
+      settle ();
+      g_usleep (2000);
+    }
+}
+
+GdkRectangle
+screen_rect (GtkWidget *widget)
+{
+  GtkAllocation a;
+  gtk_widget_get_allocation (widget, &a);
+  int x = 0, y = 0;
+  GtkWidget *toplevel = gtk_widget_get_toplevel (widget);
+  gtk_widget_translate_coordinates (widget, toplevel, 0, 0, &x, &y);
+  int ox = 0, oy = 0;
+  gdk_window_get_origin (gtk_widget_get_window (toplevel), &ox, &oy);
+  return { ox + x, oy + y, a.width, a.height };
+}
+
+void
+move_to (GtkWidget *widget)
+{
+  GdkRectangle r = screen_rect (widget);
+  desk::move_pointer (r.x + r.width / 2, r.y + r.height / 2);
+  settle ();
+}
+
+void
+click (GtkWidget *widget, int button)
+{
+  move_to (widget);
+  desk::click_button (button);
+  settle ();
+}
+
+void
+focus (GtkWidget *entry)
+{
+  click (entry);
+  wait_for ([entry] { return gtk_widget_has_focus (entry); });
+  key ("End");
+}
+
+void
+type (const std::string &text)
+{
+  for (char c : text)
+    {
+      desk::type_text (std::string (1, c));
+      settle ();
+    }
+}
+
+void
+key (const std::string &keysym, std::initializer_list<const char *> modifiers)
+{
+  desk::key (keysym, modifiers);
+  settle ();
+}
+
+std::string
+text_of (GtkWidget *entry)
+{
+  return gtk_entry_get_text (GTK_ENTRY (entry));
+}
+
+int
+value_of (GtkWidget *slider)
+{
+  return static_cast<int> (gtk_range_get_value (GTK_RANGE (slider)));
+}
+
+Rgb
+slider_values ()
+{
+  return { value_of (state.slider_r), value_of (state.slider_g), value_of (state.slider_b) };
+}
+
+Rgb
+entry_values ()
+{
+  return { std::atoi (text_of (state.entry_r).c_str ()),
+           std::atoi (text_of (state.entry_g).c_str ()),
+           std::atoi (text_of (state.entry_b).c_str ()) };
+}
+
+std::string
+entry_texts ()
+{
+  return text_of (state.entry_r) + "|" + text_of (state.entry_g) + "|" + text_of (state.entry_b);
+}
+
+const Startup &
+startup ()
+{
+  return startup_state;
+}
+
+} // namespace gui
+
+namespace
+{
+
+// Builds the real window once for the whole test process, in a temporary HOME, and waits
+// until the window manager has mapped it and given it the focus.
+class WindowEnvironment : public ::testing::Environment
+{
+public:
+  void
+  SetUp () override
+  {
+    gchar *dir = g_dir_make_tmp ("huevane-test-XXXXXX", nullptr);
+    gui::home_dir = dir;
+    g_free (dir);
+    g_setenv ("HOME", gui::home_dir.c_str (), TRUE);
+    if (const char *palette = g_getenv ("HUEVANE_TEST_PALETTE"))
+      {
+        gchar *config = g_build_filename (gui::home_dir.c_str (), ".config", nullptr);
+        g_mkdir_with_parents (config, 0755);
+        gchar *contents = nullptr;
+        gsize length = 0;
+        if (g_file_get_contents (palette, &contents, &length, nullptr))
+          {
+            gchar *path = g_build_filename (config, "HuevaneColours", nullptr);
+            g_file_set_contents (path, contents, length, nullptr);
+            g_free (path);
+            g_free (contents);
+          }
+        g_free (config);
+      }
+
+    app = gtk_application_new ("io.github.huevane.HuevaneTest", G_APPLICATION_NON_UNIQUE);
+    g_application_register (G_APPLICATION (app), nullptr, nullptr);
+    activate (app, nullptr);
+    gui::startup_state = { gui::slider_values (), gui::entry_texts (),
+                           gui::text_of (state.rgb_output), gui::text_of (state.hex_output) };
+    ASSERT_TRUE (gui::wait_for (
+        []
+        {
+          GdkWindow *w = gtk_widget_get_window (state.window);
+          return w && gdk_window_is_viewable (w) && gtk_window_is_active (GTK_WINDOW (state.window));
+        },
+        10000))
+        << "the window was never mapped and focused";
+    gui::run_for (100);
+  }
+
+  void
+  TearDown () override
+  {
+    gtk_widget_destroy (state.window);
+    gui::settle ();
+    g_object_unref (app);
+    gchar *argv[] = { const_cast<gchar *> ("rm"), const_cast<gchar *> ("-rf"),
+                      const_cast<gchar *> (gui::home_dir.c_str ()), nullptr };
+    g_spawn_sync (nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr);
+  }
+
+private:
+  GtkApplication *app = nullptr;
+};
+
+} // namespace
+
+int
+main (int argc, char **argv)
+{
+  ::testing::InitGoogleTest (&argc, argv);
+  gtk_init (&argc, &argv);
+  ::testing::AddGlobalTestEnvironment (new WindowEnvironment);
+  return RUN_ALL_TESTS ();
+}

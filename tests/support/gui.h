@@ -1,0 +1,58 @@
+// In-process test helpers: the real window of the program, built once per test process by
+// activate on a private desktop, and driven with real XTest input.
+#pragma once
+
+#include <functional>
+#include <gtk/gtk.h>
+#include <string>
+
+#include "colour.h"
+
+namespace gui
+{
+
+// The temporary HOME of this test process (its .config holds the palette file).
+const std::string &home ();
+
+// Lets the toolkit handle everything the X server has for it, until nothing is left.
+void settle ();
+
+// Runs the main loop until the condition holds or the time runs out; true if it holds.
+bool wait_for (const std::function<bool ()> &condition, int timeout_ms = 3000);
+
+// Runs the main loop for a while, for checks that something does not happen.
+void run_for (int ms);
+
+// A widget's allocation in root-window coordinates.
+GdkRectangle screen_rect (GtkWidget *widget);
+
+// Real pointer input at a widget's centre.
+void move_to (GtkWidget *widget);
+void click (GtkWidget *widget, int button = 1);
+
+// Gives an entry the keyboard focus with a real click, caret at the end of its text.
+void focus (GtkWidget *entry);
+
+// Types into whatever has the focus, letting the toolkit handle each key.
+void type (const std::string &text);
+void key (const std::string &keysym, std::initializer_list<const char *> modifiers = {});
+
+std::string text_of (GtkWidget *entry);
+int value_of (GtkWidget *slider);
+
+// Entries and sliders of the three channels, in the order red, green, blue.
+Rgb slider_values ();
+Rgb entry_values ();
+std::string entry_texts (); // "r|g|b"
+
+// The start-up state, as captured right after activate returned.
+struct Startup
+{
+  Rgb sliders;
+  std::string entries;
+  std::string rgb_output;
+  std::string hex_output;
+};
+const Startup &startup ();
+
+} // namespace gui
