@@ -1,6 +1,7 @@
 // The main window: building the widget tree and wiring every handler.
 #include "app/window.h"
 
+#include "app/accessibility.h"
 #include "app/state.h"
 #include "editor/channels.h"
 #include "editor/clipboard.h"
@@ -129,6 +130,8 @@ activate (GtkApplication *app, gpointer)
   build_window (app);
   load_colours ();
   populate_swatch_grid ();
+  set_accessible_names ();
+  gtk_window_set_icon_name (GTK_WINDOW (state.window), app_id);
 
   for (GtkWidget *slider : { state.slider_r, state.slider_g, state.slider_b })
     g_signal_connect (slider, "value-changed", G_CALLBACK (on_slider_changed), nullptr);
