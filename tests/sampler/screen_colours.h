@@ -1,0 +1,26 @@
+// Known colours on the screen for the sampler's tests: the root window painted one colour and
+// plain X windows of the test's own, each pixel coloured as the test asks.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "colour.h"
+
+namespace screen_colours
+{
+
+// Paints the root window with one colour (xsetroot -solid) and waits until it shows.
+void paint_root (Rgb colour);
+
+// Shows an unmanaged window at (x, y), width × height, in device pixels of the screen, with
+// pixel (i, j) of colour (i, j); returns once the screen shows it. The window stays until
+// hidden.
+unsigned long show_pattern (int x, int y, int width, int height,
+                            const std::function<Rgb (int, int)> &colour);
+void hide (unsigned long window);
+
+// Several screen pixels in one read, row by row, from a rectangle in device pixels.
+std::vector<Rgb> pixels_in (int x, int y, int width, int height);
+
+} // namespace screen_colours

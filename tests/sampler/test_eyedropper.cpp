@@ -1,0 +1,377 @@
+// The eyedropper on the real window: press and hold with real pointer input, the grab, the
+// cursor, live sampling of known colours on the screen, and the ways a hold does not end.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#include <string>
+
+#include "app/state.h"
+#include "desktop.h"
+#include "editor/channels.h"
+#include "gui.h"
+#include "sampler/eyedropper.h"
+#include "screen_colours.h"
+
+namespace
+{
+
+const std::string idle_label = "🔍 Sample (hold)";
+const std::string sampling_label = "Sampling...";
+
+const Rgb root_colour{ 18, 52, 86 };
+const Rgb colour_a{ 201, 13, 77 };
+const Rgb colour_b{ 12, 220, 141 };
+const Rgb colour_c{ 250, 251, 3 };
+
+// Three bands side by side, A, B and C, each 100 device pixels wide.
+constexpr int bands_x = 900, bands_y = 640, band_width = 100, bands_height = 120;
+
+std::string
+label ()
+{
+  return gtk_button_get_label (GTK_BUTTON (state.eyedropper_button));
+}
+
+void
+point_at_band (int band, int dx = 0)
+{
+  desk::move_pointer (bands_x + band * band_width + band_width / 2 + dx,
+                      bands_y + bands_height / 2);
+}
+
+bool
+sliders_show (Rgb c)
+{
+  return gui::wait_for ([c] { return gui::slider_values () == c; });
+}
+
+// A client apart from the program and from the helpers' connection.
+Display *
+third_client ()
+{
+  static Display *dpy = XOpenDisplay (nullptr);
+  return dpy;
+}
+
+// Whether another client could take the pointer now; a grab taken to find out is let go.
+bool
+pointer_is_free (Display *dpy = third_client ())
+{
+  int status = XGrabPointer (dpy, DefaultRootWindow (dpy), False, ButtonPressMask, GrabModeAsync,
+                             GrabModeAsync, 0, 0, CurrentTime);
+  if (status == GrabSuccess)
+    XUngrabPointer (dpy, CurrentTime);
+  XSync (dpy, False);
+  return status == GrabSuccess;
+}
+
+// The name of the cursor the server shows now.
+std::string
+shown_cursor ()
+{
+  XFixesCursorImage *image = XFixesGetCursorImage (desk::display ());
+  std::string name = image && image->name ? image->name : "";
+  if (image)
+    XFree (image);
+  return name;
+}
+
+GdkEventButton
+button_event (guint button, GdkEventType type)
+{
+  GdkEventButton event = {};
+  event.type = type;
+  event.window = gtk_widget_get_window (state.window);
+  event.button = button;
+  return event;
+}
+
+// A point of the eyedropper button clear of its label, in screen pixels.
+GdkPoint
+eyedropper_point ()
+{
+  GdkRectangle r = gui::screen_rect (state.eyedropper_button);
+  return { r.x + 5, r.y + r.height / 2 };
+}
+
+class Eyedropper : public ::testing::Test
+{
+protected:
+  static void
+  SetUpTestSuite ()
+  {
+    screen_colours::paint_root (root_colour);
+    GdkRectangle w = gui::screen_rect (state.window);
+    ASSERT_LT (w.x + w.width + 20, bands_x) << "the main window would cover the test's colours";
+    bands = screen_colours::show_pattern (bands_x, bands_y, 3 * band_width, bands_height,
+                                          [] (int i, int) {
+                                            const Rgb all[] = { colour_a, colour_b, colour_c };
+                                            return all[i / band_width];
+                                          });
+  }
+
+  static void
+  TearDownTestSuite ()
+  {
+    screen_colours::hide (bands);
+  }
+
+  void
+  SetUp () override
+  {
+    set_sliders_from_colour (128, 128, 128);
+    ASSERT_FALSE (state.eyedropper_active);
+  }
+
+  void
+  TearDown () override
+  {
+    // A failed test must not leave the next one in a hold.
+    desk::release_button (1);
+    gui::settle ();
+    if (state.eyedropper_active)
+      {
+        GdkEventButton release = button_event (1, GDK_BUTTON_RELEASE);
+        on_button_release (state.window, &release, nullptr);
+      }
+  }
+
+  // Presses button 1 on the eyedropper button as a user does; returns the colour that the
+  // screen showed under the pointer just before.
+  Rgb
+  press_eyedropper ()
+  {
+    GdkPoint p = eyedropper_point ();
+    desk::move_pointer (p.x, p.y);
+    gui::run_for (50);
+    Rgb under = desk::pixel_at (p.x, p.y);
+    desk::press_button (1);
+    EXPECT_TRUE (gui::wait_for ([] { return state.eyedropper_active; }));
+    return under;
+  }
+
+  static unsigned long bands;
+};
+
+unsigned long Eyedropper::bands = 0;
+
+} // namespace
+
+TEST_F (Eyedropper, HoldGrabsThePointerForTheMainWindowAndFollowsIt)
+{
+  ASSERT_TRUE (pointer_is_free ());
+  Rgb under_button = press_eyedropper ();
+
+  EXPECT_EQ (label (), sampling_label);
+  EXPECT_EQ (state.grabbed_seat, gdk_display_get_default_seat (gdk_display_get_default ()));
+  // The grab is the program's: another client cannot take the pointer, and the server shows
+  // the crosshair.
+  EXPECT_FALSE (pointer_is_free ());
+  EXPECT_EQ (shown_cursor (), "crosshair");
+  GdkDevice *pointer = gdk_seat_get_pointer (state.grabbed_seat);
+  EXPECT_TRUE (gdk_display_device_is_grabbed (gdk_display_get_default (), pointer));
+  // The sample at the press is the pixel of the eyedropper button under the pointer.
+  EXPECT_TRUE (sliders_show (under_button))
+      << "screen showed " << rgb_text (under_button) << ", sliders hold "
+      << rgb_text (gui::slider_values ());
+
+  // Motion over another client's window and over the bare desktop reaches the main window,
+  // reported with respect to its own GdkWindow, the grab window.
+  static GdkWindow *motion_window;
+  motion_window = nullptr;
+  gulong probe = g_signal_connect (state.window, "event",
+                                   G_CALLBACK (+[] (GtkWidget *, GdkEvent *event, gpointer) {
+                                     if (event->type == GDK_MOTION_NOTIFY)
+                                       motion_window = event->any.window;
+                                     return FALSE;
+                                   }),
+                                   nullptr);
+  for (auto [band, colour] : { std::pair{ 0, colour_a }, { 1, colour_b }, { 2, colour_c } })
+    {
+      point_at_band (band);
+      EXPECT_TRUE (sliders_show (colour)) << "band " << band;
+      EXPECT_EQ (gui::text_of (state.rgb_output), rgb_text (colour));
+      EXPECT_EQ (gui::text_of (state.hex_output), hex_text (colour));
+      EXPECT_EQ (gui::entry_values (), colour);
+    }
+  desk::move_pointer (bands_x - 40, bands_y + bands_height + 40);
+  EXPECT_TRUE (sliders_show (root_colour));
+  g_signal_handler_disconnect (state.window, probe);
+  EXPECT_EQ (motion_window, gtk_widget_get_window (state.window));
+  point_at_band (1);
+  EXPECT_TRUE (sliders_show (colour_b));
+
+  // Give the window a cursor of its own during the hold: the release must take it away.
+  GdkCursor *watch = gdk_cursor_new_from_name (gdk_display_get_default (), "watch");
+  gdk_window_set_cursor (gtk_widget_get_window (state.window), watch);
+  g_object_unref (watch);
+
+  desk::release_button (1);
+  EXPECT_TRUE (gui::wait_for ([] { return !state.eyedropper_active; }));
+  EXPECT_EQ (label (), idle_label);
+  EXPECT_EQ (state.grabbed_seat, nullptr);
+  EXPECT_TRUE (pointer_is_free ());
+  EXPECT_FALSE (gdk_display_device_is_grabbed (gdk_display_get_default (), pointer));
+  EXPECT_EQ (gdk_window_get_cursor (gtk_widget_get_window (state.window)), nullptr);
+  EXPECT_NE (shown_cursor (), "crosshair");
+  EXPECT_EQ (gui::slider_values (), colour_b);
+
+  // Idle again: motion samples nothing.
+  point_at_band (0);
+  gui::run_for (100);
+  EXPECT_EQ (gui::slider_values (), colour_b);
+}
+
+TEST_F (Eyedropper, OtherButtonsOnTheEyedropperChangeNothing)
+{
+  for (int button : { 3, 2 })
+    {
+      GdkPoint p = eyedropper_point ();
+      desk::move_pointer (p.x, p.y);
+      desk::press_button (button);
+      gui::run_for (50);
+      EXPECT_FALSE (state.eyedropper_active) << "button " << button;
+      EXPECT_EQ (label (), idle_label);
+      EXPECT_EQ (state.grabbed_seat, nullptr);
+      EXPECT_EQ (gui::slider_values (), (Rgb{ 128, 128, 128 })) << "a sample was taken";
+      desk::release_button (button);
+      gui::settle ();
+      EXPECT_TRUE (pointer_is_free ());
+    }
+}
+
+// What each handler answers, and that an answer of FALSE leaves everything as it was.
+TEST_F (Eyedropper, HandlersDeclineWhatIsNotTheirs)
+{
+  desk::move_pointer (bands_x + 10, bands_y + 10);
+  gui::settle ();
+  GdkEventButton press3 = button_event (3, GDK_BUTTON_PRESS);
+  GdkEventButton press2 = button_event (2, GDK_BUTTON_PRESS);
+  GdkEventButton release1 = button_event (1, GDK_BUTTON_RELEASE);
+  GdkEventMotion motion = {};
+  motion.type = GDK_MOTION_NOTIFY;
+  motion.window = gtk_widget_get_window (state.window);
+
+  EXPECT_FALSE (on_eyedropper_button_press (state.eyedropper_button, &press3, nullptr));
+  EXPECT_FALSE (on_eyedropper_button_press (state.eyedropper_button, &press2, nullptr));
+  EXPECT_FALSE (on_motion_notify (state.window, &motion, nullptr));
+  EXPECT_FALSE (on_button_release (state.window, &release1, nullptr));
+  EXPECT_FALSE (state.eyedropper_active);
+  EXPECT_EQ (label (), idle_label);
+  EXPECT_EQ (gui::slider_values (), (Rgb{ 128, 128, 128 }));
+  EXPECT_TRUE (pointer_is_free ());
+}
+
+TEST_F (Eyedropper, Button3ReleaseAndKeysDoNotEndTheHold)
+{
+  press_eyedropper ();
+  point_at_band (0);
+  ASSERT_TRUE (sliders_show (colour_a));
+
+  // Button 3 pressed and released mid-hold: both reach the main window under the grab.
+  desk::press_button (3);
+  desk::release_button (3);
+  gui::run_for (50);
+  EXPECT_TRUE (state.eyedropper_active);
+  EXPECT_EQ (label (), sampling_label);
+  EXPECT_FALSE (pointer_is_free ());
+  GdkEventButton release3 = button_event (3, GDK_BUTTON_RELEASE);
+  EXPECT_FALSE (on_button_release (state.window, &release3, nullptr));
+
+  // The keyboard is not grabbed, and no key ends the hold, Escape included.
+  for (const char *k : { "Escape", "Return", "space", "a" })
+    gui::key (k);
+  gui::run_for (50);
+  EXPECT_TRUE (state.eyedropper_active);
+  EXPECT_EQ (label (), sampling_label);
+  EXPECT_FALSE (pointer_is_free ());
+
+  // Sampling goes on until button 1 comes up.
+  point_at_band (2);
+  EXPECT_TRUE (sliders_show (colour_c));
+  desk::release_button (1);
+  EXPECT_TRUE (gui::wait_for ([] { return !state.eyedropper_active; }));
+  EXPECT_EQ (label (), idle_label);
+  EXPECT_TRUE (pointer_is_free ());
+}
+
+// Another client holds the pointer, so the program's grab is refused; the press is handed to
+// the handler as the toolkit would hand it (the other client's grab keeps real input away).
+TEST_F (Eyedropper, RefusedGrabStillBeginsTheHold)
+{
+  gui::click (state.swatch_buttons[5]);
+  ASSERT_TRUE (gui::wait_for ([] { return state.selected_swatch == 5; }))
+      << "selected " << state.selected_swatch;
+  point_at_band (0);
+  gui::settle ();
+
+  Display *other = third_client ();
+  ASSERT_EQ (XGrabPointer (other, DefaultRootWindow (other), False, ButtonPressMask, GrabModeAsync,
+                           GrabModeAsync, 0, 0, CurrentTime),
+             GrabSuccess);
+  XSync (other, False);
+
+  GdkEventButton press1 = button_event (1, GDK_BUTTON_PRESS);
+  EXPECT_TRUE (on_eyedropper_button_press (state.eyedropper_button, &press1, nullptr));
+  EXPECT_TRUE (state.eyedropper_active);
+  EXPECT_EQ (state.grabbed_seat, nullptr);
+  EXPECT_EQ (label (), sampling_label);
+  EXPECT_EQ (gui::slider_values (), colour_a) << "the press samples at once";
+
+  GdkEventButton press3 = button_event (3, GDK_BUTTON_PRESS);
+  EXPECT_FALSE (on_eyedropper_button_press (state.eyedropper_button, &press3, nullptr));
+  EXPECT_TRUE (state.eyedropper_active);
+
+  // Motion samples without the grab; the pointer position is asked anew each time.
+  point_at_band (1);
+  gui::settle ();
+  GdkEventMotion motion = {};
+  motion.type = GDK_MOTION_NOTIFY;
+  motion.window = gtk_widget_get_window (state.window);
+  EXPECT_TRUE (on_motion_notify (state.window, &motion, nullptr));
+  EXPECT_EQ (gui::slider_values (), colour_b);
+
+  GdkEventButton release1 = button_event (1, GDK_BUTTON_RELEASE);
+  EXPECT_TRUE (on_button_release (state.window, &release1, nullptr));
+  EXPECT_FALSE (state.eyedropper_active);
+  EXPECT_EQ (label (), idle_label);
+  EXPECT_EQ (gdk_window_get_cursor (gtk_widget_get_window (state.window)), nullptr);
+  EXPECT_EQ (gui::slider_values (), colour_b);
+  EXPECT_EQ (channel_from_component (state.swatch_colours[5].red), colour_b.r);
+  EXPECT_EQ (channel_from_component (state.swatch_colours[5].green), colour_b.g);
+  EXPECT_EQ (channel_from_component (state.swatch_colours[5].blue), colour_b.b);
+
+  // No ungrab was asked for: the other client's grab still holds.
+  EXPECT_FALSE (pointer_is_free (desk::display ()));
+  XUngrabPointer (other, CurrentTime);
+  XSync (other, False);
+}
+
+TEST_F (Eyedropper, PressAgainAfterARefusedGrabTakesTheGrab)
+{
+  Display *other = third_client ();
+  ASSERT_EQ (XGrabPointer (other, DefaultRootWindow (other), False, ButtonPressMask, GrabModeAsync,
+                           GrabModeAsync, 0, 0, CurrentTime),
+             GrabSuccess);
+  XSync (other, False);
+  GdkEventButton press1 = button_event (1, GDK_BUTTON_PRESS);
+  EXPECT_TRUE (on_eyedropper_button_press (state.eyedropper_button, &press1, nullptr));
+  EXPECT_EQ (state.grabbed_seat, nullptr);
+
+  XUngrabPointer (other, CurrentTime);
+  XSync (other, False);
+  EXPECT_TRUE (on_eyedropper_button_press (state.eyedropper_button, &press1, nullptr));
+  EXPECT_TRUE (state.eyedropper_active);
+  EXPECT_EQ (state.grabbed_seat, gdk_display_get_default_seat (gdk_display_get_default ()));
+  EXPECT_FALSE (pointer_is_free ());
+
+  // The grab now brings real motion to the main window.
+  point_at_band (2);
+  EXPECT_TRUE (sliders_show (colour_c));
+
+  GdkEventButton release1 = button_event (1, GDK_BUTTON_RELEASE);
+  EXPECT_TRUE (on_button_release (state.window, &release1, nullptr));
+  EXPECT_EQ (state.grabbed_seat, nullptr);
+  EXPECT_TRUE (pointer_is_free ());
+}
