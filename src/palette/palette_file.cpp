@@ -84,8 +84,13 @@ replace_file (const std::string &path, const std::string &bytes)
   gchar *tmp_name = g_strdup_printf (".%s.XXXXXX", base);
   gchar *tmp_path = g_build_filename (dir, tmp_name, nullptr);
 
+  // A palette that cannot be opened for writing stays as it is, as with a rewrite in place.
+  int probe = open (path.c_str (), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  bool writable = probe >= 0 || errno == ENOENT;
+  if (probe >= 0)
+    close (probe);
   // 0666 less the umask, as for a new file; an existing palette keeps its permission bits.
-  int fd = g_mkstemp_full (tmp_path, O_WRONLY | O_CLOEXEC, 0666);
+  int fd = writable ? g_mkstemp_full (tmp_path, O_WRONLY | O_CLOEXEC, 0666) : -1;
   if (fd >= 0)
     {
       struct stat old_stat;
@@ -126,9 +131,9 @@ load_colours ()
     {
       std::vector<Rgb> read = parse_palette (bytes);
       for (size_t i = 0; i < read.size (); i++)
-        state.swatch_colours[i] = { component_from_channel (read[i].r),
-                                    component_from_channel (read[i].g),
-                                    component_from_channel (read[i].b), 1.0 };
+        state.swatch_colours[i]
+            = { component_from_channel (read[i].r), component_from_channel (read[i].g),
+                component_from_channel (read[i].b), 1.0 };
     }
   g_free (path);
 }

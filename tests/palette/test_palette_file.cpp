@@ -1,0 +1,567 @@
+// The palette file on a real file system: where it lives, loading, and saves that survive
+// full disks, unwritable directories and a process killed mid-write.
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <ftw.h>
+#include <functional>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <linux/capability.h>
+#include <optional>
+#include <pwd.h>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/state.h"
+#include "colour.h"
+#include "palette/palette_file.h"
+#include "palette/palette_format.h"
+
+namespace
+{
+
+std::string
+path_in (const std::string &dir, const char *name)
+{
+  gchar *p = g_build_filename (dir.c_str (), name, nullptr);
+  std::string s = p;
+  g_free (p);
+  return s;
+}
+
+std::string
+config_path ()
+{
+  gchar *p = get_config_path ();
+  std::string s = p;
+  g_free (p);
+  return s;
+}
+
+std::string
+contents (const std::string &path)
+{
+  gchar *data = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents (path.c_str (), &data, &length, nullptr))
+    return "<missing>";
+  std::string s (data, length);
+  g_free (data);
+  return s;
+}
+
+void
+put (const std::string &path, const std::string &bytes)
+{
+  ASSERT_TRUE (g_file_set_contents (path.c_str (), bytes.data (), bytes.size (), nullptr));
+}
+
+mode_t
+mode_of (const std::string &path)
+{
+  struct stat st;
+  return stat (path.c_str (), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::vector<std::string>
+names_in (const std::string &dir)
+{
+  std::vector<std::string> names;
+  if (GDir *d = g_dir_open (dir.c_str (), 0, nullptr))
+    {
+      while (const gchar *n = g_dir_read_name (d))
+        names.push_back (n);
+      g_dir_close (d);
+    }
+  std::sort (names.begin (), names.end ());
+  return names;
+}
+
+// A temporary HOME for one test; the old HOME comes back afterwards.
+class TempHome
+{
+public:
+  TempHome ()
+  {
+    gchar *d = g_dir_make_tmp ("huevane-palette-XXXXXX", nullptr);
+    dir = d;
+    g_free (d);
+    if (const char *h = g_getenv ("HOME"))
+      old_home = h;
+    g_setenv ("HOME", dir.c_str (), TRUE);
+  }
+
+  ~TempHome ()
+  {
+    if (old_home)
+      g_setenv ("HOME", old_home->c_str (), TRUE);
+    else
+      g_unsetenv ("HOME");
+    chmod (config ().c_str (), 0755);
+    nftw (
+        dir.c_str (), [] (const char *p, const struct stat *, int, FTW *) { return remove (p); },
+        16, FTW_DEPTH | FTW_PHYS);
+  }
+
+  std::string
+  config () const
+  {
+    return path_in (dir, ".config");
+  }
+  std::string
+  palette () const
+  {
+    return path_in (config (), "HuevaneColours");
+  }
+
+  std::string dir;
+
+private:
+  std::optional<std::string> old_home;
+};
+
+// Channel values for every swatch, stored as the program stores them.
+void
+set_colours (const std::function<Rgb (int)> &colour)
+{
+  for (int i = 0; i < swatch_count; i++)
+    {
+      Rgb c = colour (i);
+      state.swatch_colours[i] = { component_from_channel (c.r), component_from_channel (c.g),
+                                  component_from_channel (c.b), 1.0 };
+    }
+}
+
+std::string
+palette_bytes (const std::function<Rgb (int)> &colour)
+{
+  std::array<Rgb, swatch_count> colours;
+  for (int i = 0; i < swatch_count; i++)
+    colours[i] = colour (i);
+  return format_palette (colours);
+}
+
+Rgb
+bright (int i)
+{
+  return { 200 + i, 10 + i, 255 - i };
+}
+
+struct ChildResult
+{
+  int status;
+  std::string output; // everything the child printed on stdout and stderr
+};
+
+// Runs body in a child process with its output captured; its exit status is the result.
+ChildResult
+run_in_child (const std::function<int ()> &body)
+{
+  gchar *out_path = nullptr;
+  int out = g_file_open_tmp ("huevane-output-XXXXXX", &out_path, nullptr);
+  pid_t pid = fork ();
+  if (pid == 0)
+    {
+      dup2 (out, 1);
+      dup2 (out, 2);
+      _exit (body ());
+    }
+  int status = -1;
+  waitpid (pid, &status, 0);
+  close (out);
+  std::string output = contents (out_path);
+  g_unlink (out_path);
+  g_free (out_path);
+  return { status, output };
+}
+
+// Gives up every capability, so that file permissions bind even a process run as root.
+void
+drop_capabilities ()
+{
+  __user_cap_header_struct header = { _LINUX_CAPABILITY_VERSION_3, 0 };
+  __user_cap_data_struct data[2] = {};
+  syscall (SYS_capset, &header, data);
+}
+
+bool
+can_create_in (const std::string &dir)
+{
+  std::string probe = path_in (dir, "probe");
+  int fd = open (probe.c_str (), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0)
+    return false;
+  close (fd);
+  unlink (probe.c_str ());
+  return true;
+}
+
+constexpr int child_could_not_set_up = 3;
+
+} // namespace
+
+TEST (PaletteFile, LocationFollowsHomeAloneAndIsBuiltAtEveryCall)
+{
+  std::optional<std::string> old_home;
+  if (const char *h = g_getenv ("HOME"))
+    old_home = h;
+  g_setenv ("XDG_CONFIG_HOME", "/elsewhere/config", TRUE);
+
+  g_unsetenv ("HOME");
+  const passwd *pw = getpwuid (getuid ());
+  ASSERT_NE (pw, nullptr);
+  EXPECT_EQ (config_path (), std::string (pw->pw_dir) + "/.config/HuevaneColours");
+
+  const struct
+  {
+    const char *home;
+    const char *path;
+  } cases[] = {
+    { "/home/ada", "/home/ada/.config/HuevaneColours" },
+    { "/home/ada/", "/home/ada/.config/HuevaneColours" },
+    { "/srv/other", "/srv/other/.config/HuevaneColours" },
+    { "", ".config/HuevaneColours" },
+  };
+  for (const auto &c : cases)
+    {
+      g_setenv ("HOME", c.home, TRUE);
+      EXPECT_EQ (config_path (), c.path) << "HOME=\"" << c.home << "\"";
+    }
+
+  g_unsetenv ("XDG_CONFIG_HOME");
+  if (old_home)
+    g_setenv ("HOME", old_home->c_str (), TRUE);
+  else
+    g_unsetenv ("HOME");
+}
+
+TEST (PaletteFile, LoadFillsDefaultsForWhatTheFileLacksAndCreatesNothing)
+{
+  TempHome home;
+  state.swatch_colours.fill ({ 0.1, 0.2, 0.3, 0.4 });
+  load_colours ();
+  for (const GdkRGBA &c : state.swatch_colours)
+    EXPECT_TRUE (c.red == 0.5 && c.green == 0.5 && c.blue == 0.5 && c.alpha == 1.0);
+  EXPECT_FALSE (g_file_test (home.config ().c_str (), G_FILE_TEST_EXISTS));
+
+  g_mkdir (home.config ().c_str (), 0755);
+  put (home.palette (), "10 20 30\n+4 -5 300\n7 8\n");
+  state.swatch_colours.fill ({ 0.1, 0.2, 0.3, 0.4 });
+  load_colours ();
+  EXPECT_EQ (state.swatch_colours[0].red, 10 / 255.0);
+  EXPECT_EQ (state.swatch_colours[0].blue, 30 / 255.0);
+  EXPECT_EQ (state.swatch_colours[1].red, 4 / 255.0);
+  EXPECT_EQ (state.swatch_colours[1].green, 0.0);
+  EXPECT_EQ (state.swatch_colours[1].blue, 1.0);
+  for (int i = 0; i < swatch_count; i++)
+    {
+      EXPECT_EQ (state.swatch_colours[i].alpha, 1.0) << i;
+      if (i >= 2)
+        {
+          EXPECT_EQ (state.swatch_colours[i].green, 0.5) << i;
+        }
+    }
+}
+
+TEST (PaletteFile, SavesTheDefaultGreyAs127)
+{
+  TempHome home;
+  load_colours ();
+  save_colours ();
+  std::string expected;
+  for (int i = 0; i < swatch_count; i++)
+    expected += "127 127 127\n";
+  EXPECT_EQ (contents (home.palette ()), expected);
+}
+
+TEST (PaletteFile, EveryChannelValueSurvivesSaveAndLoadToIdenticalBytes)
+{
+  TempHome home;
+  for (int base = 0; base < 256; base += 72)
+    {
+      auto colour = [base] (int i) {
+        return Rgb{ (base + 3 * i) % 256, (base + 3 * i + 1) % 256, (base + 3 * i + 2) % 256 };
+      };
+      set_colours (colour);
+      save_colours ();
+      std::string first = contents (home.palette ());
+      EXPECT_EQ (first, palette_bytes (colour));
+      state.swatch_colours.fill ({ 0, 0, 0, 0 });
+      load_colours ();
+      for (int i = 0; i < swatch_count; i++)
+        {
+          const GdkRGBA &c = state.swatch_colours[i];
+          EXPECT_EQ ((Rgb{ channel_from_component (c.red), channel_from_component (c.green),
+                           channel_from_component (c.blue) }),
+                     colour (i));
+        }
+      save_colours ();
+      EXPECT_EQ (contents (home.palette ()), first);
+    }
+}
+
+TEST (PaletteFile, SaveCreatesConfigAndParentsAndFileWithModesLessUmask)
+{
+  for (mode_t mask : { 0000, 0022, 0077 })
+    {
+      TempHome home;
+      std::string deep = path_in (home.dir, "a/b");
+      g_setenv ("HOME", deep.c_str (), TRUE);
+      mode_t old_mask = umask (mask);
+      set_colours (bright);
+      save_colours ();
+      umask (old_mask);
+      std::string config = path_in (deep, ".config");
+      EXPECT_EQ (contents (path_in (config, "HuevaneColours")), palette_bytes (bright));
+      for (const std::string &dir : { path_in (home.dir, "a"), deep, config })
+        EXPECT_EQ (mode_of (dir), 0755 & ~mask) << dir << " umask " << std::oct << mask;
+      EXPECT_EQ (mode_of (path_in (config, "HuevaneColours")), 0666 & ~mask)
+          << "umask " << std::oct << mask;
+      EXPECT_EQ (names_in (config), std::vector<std::string>{ "HuevaneColours" });
+    }
+}
+
+TEST (PaletteFile, SaveKeepsPermissionBitsOfExistingFile)
+{
+  for (mode_t mode : { 0600, 0640, 0604, 0664, 0700 })
+    {
+      TempHome home;
+      g_mkdir (home.config ().c_str (), 0755);
+      put (home.palette (), "1 2 3\n");
+      chmod (home.palette ().c_str (), mode);
+      set_colours (bright);
+      save_colours ();
+      EXPECT_EQ (contents (home.palette ()), palette_bytes (bright));
+      EXPECT_EQ (mode_of (home.palette ()), mode) << std::oct << mode;
+    }
+}
+
+TEST (PaletteFile, LinkedPaletteStaysALinkAndItsTargetIsReplaced)
+{
+  const struct
+  {
+    const char *name;
+    std::vector<std::pair<const char *, const char *>> links; // link, what it points to
+    const char *target;                                       // in the directory kept
+    bool target_exists;
+  } cases[] = {
+    { "relative", { { ".config/HuevaneColours", "../kept/mine" } }, "mine", true },
+    { "absolute", { { ".config/HuevaneColours", "@/kept/mine" } }, "mine", true },
+    { "chain",
+      { { ".config/HuevaneColours", "other" }, { ".config/other", "../kept/mine" } },
+      "mine",
+      true },
+    { "dangling", { { ".config/HuevaneColours", "../kept/new" } }, "new", false },
+  };
+  for (const auto &c : cases)
+    {
+      TempHome home;
+      g_mkdir (home.config ().c_str (), 0755);
+      std::string kept = path_in (home.dir, "kept");
+      g_mkdir (kept.c_str (), 0755);
+      std::string target = path_in (kept, c.target);
+      if (c.target_exists)
+        {
+          put (target, "1 2 3\n");
+          chmod (target.c_str (), 0640);
+        }
+      for (const auto &[link, to] : c.links)
+        {
+          std::string dest = to[0] == '@' ? home.dir + (to + 1) : to;
+          ASSERT_EQ (symlink (dest.c_str (), path_in (home.dir, link).c_str ()), 0);
+        }
+      set_colours (bright);
+      save_colours ();
+      EXPECT_EQ (contents (target), palette_bytes (bright)) << c.name;
+      mode_t mask = umask (0);
+      umask (mask);
+      EXPECT_EQ (mode_of (target), c.target_exists ? 0640u : 0666u & ~mask) << c.name;
+      for (const auto &[link, to] : c.links)
+        {
+          gchar *read = g_file_read_link (path_in (home.dir, link).c_str (), nullptr);
+          std::string dest = to[0] == '@' ? home.dir + (to + 1) : to;
+          EXPECT_EQ (read ? std::string (read) : "<not a link>", dest) << c.name;
+          g_free (read);
+        }
+      EXPECT_EQ (names_in (kept), std::vector<std::string>{ c.target }) << c.name;
+    }
+}
+
+TEST (PaletteFile, HomeSetButEmptyMeansTheWorkingDirectory)
+{
+  TempHome home;
+  gchar *old_cwd = g_get_current_dir ();
+  ASSERT_EQ (chdir (home.dir.c_str ()), 0);
+  g_setenv ("HOME", "", TRUE);
+  set_colours (bright);
+  save_colours ();
+  EXPECT_EQ (contents (home.palette ()), palette_bytes (bright));
+  state.swatch_colours.fill ({ 0, 0, 0, 0 });
+  load_colours ();
+  EXPECT_EQ (state.swatch_colours[23].red, bright (23).r / 255.0);
+  EXPECT_EQ (chdir (old_cwd), 0);
+  g_free (old_cwd);
+}
+
+TEST (PaletteFile, EachSaveAndLoadLooksUpHomeAgain)
+{
+  TempHome first, second;
+  g_setenv ("HOME", first.dir.c_str (), TRUE);
+  set_colours (bright);
+  save_colours ();
+  g_setenv ("HOME", second.dir.c_str (), TRUE);
+  set_colours ([] (int i) { return Rgb{ i, i, i }; });
+  save_colours ();
+  EXPECT_EQ (contents (first.palette ()), palette_bytes (bright));
+  EXPECT_EQ (contents (second.palette ()), palette_bytes ([] (int i) { return Rgb{ i, i, i }; }));
+  g_setenv ("HOME", first.dir.c_str (), TRUE);
+  load_colours ();
+  EXPECT_EQ (state.swatch_colours[5].red, bright (5).r / 255.0);
+}
+
+TEST (PaletteFile, FullFileSystemKeepsOldBytesAndLeavesNoTemporaryFile)
+{
+  TempHome home;
+  g_mkdir (home.config ().c_str (), 0755);
+  const std::string old_bytes = palette_bytes ([] (int i) { return Rgb{ i, 2 * i, 3 * i }; });
+  put (home.palette (), old_bytes);
+  ChildResult child = run_in_child ([&] {
+    std::signal (SIGXFSZ, SIG_IGN);
+    rlimit limit = { 100, 100 };
+    setrlimit (RLIMIT_FSIZE, &limit);
+    // The limit must really refuse a palette's worth of bytes.
+    std::string probe = path_in (home.dir, "probe");
+    int fd = open (probe.c_str (), O_WRONLY | O_CREAT, 0600);
+    std::string big (200, 'x');
+    bool refused = write (fd, big.data (), big.size ()) < 200;
+    close (fd);
+    unlink (probe.c_str ());
+    if (!refused)
+      return child_could_not_set_up;
+    set_colours (bright);
+    save_colours ();
+    return 0;
+  });
+  ASSERT_TRUE (WIFEXITED (child.status));
+  ASSERT_NE (WEXITSTATUS (child.status), child_could_not_set_up);
+  EXPECT_EQ (WEXITSTATUS (child.status), 0);
+  EXPECT_EQ (child.output, "");
+  EXPECT_EQ (contents (home.palette ()), old_bytes);
+  EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" });
+}
+
+TEST (PaletteFile, UnwritablePaletteOrConfigKeepsOldBytesAndTheProcessGoesOn)
+{
+  const struct
+  {
+    const char *name;
+    mode_t config_mode, file_mode;
+  } cases[] = {
+    { ".config read-only", 0555, 0644 },
+    { "palette read-only", 0755, 0444 },
+  };
+  for (const auto &c : cases)
+    {
+      TempHome home;
+      g_mkdir (home.config ().c_str (), 0755);
+      const std::string old_bytes = palette_bytes ([] (int i) { return Rgb{ i, i, 9 }; });
+      put (home.palette (), old_bytes);
+      chmod (home.palette ().c_str (), c.file_mode);
+      chmod (home.config ().c_str (), c.config_mode);
+      ChildResult child = run_in_child ([&] {
+        drop_capabilities ();
+        bool file_writable = access (home.palette ().c_str (), W_OK) == 0;
+        if (can_create_in (home.config ()) == (c.config_mode == 0755)
+            && file_writable == ((c.file_mode & 0200) != 0))
+          {
+            set_colours (bright);
+            save_colours ();
+            // Still running, with the new colours in memory.
+            return state.swatch_colours[3].red == bright (3).r / 255.0 ? 0 : 1;
+          }
+        return child_could_not_set_up;
+      });
+      ASSERT_TRUE (WIFEXITED (child.status)) << c.name;
+      ASSERT_NE (WEXITSTATUS (child.status), child_could_not_set_up) << c.name;
+      EXPECT_EQ (WEXITSTATUS (child.status), 0) << c.name;
+      EXPECT_EQ (child.output, "") << c.name;
+      EXPECT_EQ (contents (home.palette ()), old_bytes) << c.name;
+      EXPECT_EQ (mode_of (home.palette ()), c.file_mode) << c.name;
+      EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" }) << c.name;
+    }
+}
+
+// A child saves in a loop, each save a different palette, and is killed at a random moment;
+// whatever moment it was, the file holds one complete palette.
+TEST (PaletteFile, KilledWhileSavingLeavesACompletePalette)
+{
+  TempHome home;
+  auto palette_number = [] (unsigned n) {
+    return [n] (int i) { return Rgb{ int (n % 256), int (n / 256 % 256), int ((n + i) % 256) }; };
+  };
+  set_colours (palette_number (0));
+  save_colours ();
+  std::mt19937 rng (7);
+  int changed = 0, leftovers = 0;
+  std::string output, last = contents (home.palette ());
+  const int rounds = 150;
+  for (int round = 0; round < rounds; round++)
+    {
+      int ready[2];
+      ASSERT_EQ (pipe (ready), 0);
+      unsigned start = (round + 1) * 300;
+      pid_t pid = fork ();
+      if (pid == 0)
+        {
+          std::string out = path_in (home.dir, "output");
+          int fd = open (out.c_str (), O_WRONLY | O_CREAT | O_APPEND, 0600);
+          dup2 (fd, 1);
+          dup2 (fd, 2);
+          for (unsigned n = start;; n++)
+            {
+              set_colours (palette_number (n));
+              save_colours ();
+              if (n == start)
+                (void)!write (ready[1], "x", 1);
+            }
+        }
+      char byte;
+      ASSERT_EQ (read (ready[0], &byte, 1), 1);
+      g_usleep (std::uniform_int_distribution<> (0, 3000) (rng));
+      kill (pid, SIGKILL);
+      waitpid (pid, nullptr, 0);
+      close (ready[0]);
+      close (ready[1]);
+
+      std::string bytes = contents (home.palette ());
+      std::vector<Rgb> read_back = parse_palette (bytes);
+      ASSERT_EQ (read_back.size (), 24u) << "round " << round << ": \"" << bytes << "\"";
+      std::array<Rgb, swatch_count> as_read;
+      std::copy (read_back.begin (), read_back.end (), as_read.begin ());
+      ASSERT_EQ (format_palette (as_read), bytes) << "round " << round;
+      // All 24 lines come from one save of this round's child.
+      unsigned n = read_back[0].r + 256 * read_back[0].g;
+      EXPECT_EQ (bytes, palette_bytes (palette_number (n))) << "round " << round;
+      EXPECT_GE (n, start) << "round " << round;
+      changed += bytes != last;
+      last = bytes;
+      // A kill between creating the temporary file and renaming it may leave the former.
+      for (const std::string &name : names_in (home.config ()))
+        if (name != "HuevaneColours")
+          {
+            EXPECT_TRUE (g_str_has_prefix (name.c_str (), ".HuevaneColours.")) << name;
+            g_unlink (path_in (home.config (), name.c_str ()).c_str ());
+            leftovers++;
+          }
+    }
+  EXPECT_EQ (changed, rounds);
+  EXPECT_EQ (contents (path_in (home.dir, "output")), "");
+  std::cout << "[          ] " << rounds << " kills, " << leftovers
+            << " left a temporary file behind\n";
+}
