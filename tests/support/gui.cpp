@@ -103,8 +103,13 @@ click (GtkWidget *widget, int button)
 void
 focus (GtkWidget *entry)
 {
-  click (entry);
-  wait_for ([entry] { return gtk_widget_has_focus (entry); });
+  // Another click at the same spot soon after would be a double or triple click, which
+  // selects text: an entry that has the focus already is not clicked again.
+  if (!gtk_widget_has_focus (entry))
+    {
+      click (entry);
+      wait_for ([entry] { return gtk_widget_has_focus (entry); });
+    }
   key ("End");
 }
 
@@ -202,10 +207,10 @@ public:
     gui::startup_state = { gui::slider_values (), gui::entry_texts (),
                            gui::text_of (state.rgb_output), gui::text_of (state.hex_output) };
     ASSERT_TRUE (gui::wait_for (
-        []
-        {
+        [] {
           GdkWindow *w = gtk_widget_get_window (state.window);
-          return w && gdk_window_is_viewable (w) && gtk_window_is_active (GTK_WINDOW (state.window));
+          return w && gdk_window_is_viewable (w)
+                 && gtk_window_is_active (GTK_WINDOW (state.window));
         },
         10000))
         << "the window was never mapped and focused";
@@ -220,8 +225,8 @@ public:
     g_object_unref (app);
     gchar *argv[] = { const_cast<gchar *> ("rm"), const_cast<gchar *> ("-rf"),
                       const_cast<gchar *> (gui::home_dir.c_str ()), nullptr };
-    g_spawn_sync (nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr);
+    g_spawn_sync (nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr);
   }
 
 private:
