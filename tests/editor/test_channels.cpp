@@ -1,9 +1,57 @@
 // Sliders and entries following each other, driven with real key input.
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "app/state.h"
+#include "desktop.h"
 #include "editor/channels.h"
+#include "editor_probes.h"
 #include "gui.h"
+
+namespace
+{
+
+GtkWidget *
+entry_of (int channel)
+{
+  GtkWidget *entries[] = { state.entry_r, state.entry_g, state.entry_b };
+  return entries[channel];
+}
+
+GtkWidget *
+slider_of (int channel)
+{
+  GtkWidget *sliders[] = { state.slider_r, state.slider_g, state.slider_b };
+  return sliders[channel];
+}
+
+// Every entry reads as its slider, every slider holds a whole channel value, and the readouts
+// show the sliders.
+::testing::AssertionResult
+editor_agrees ()
+{
+  for (int ch = 0; ch < 3; ch++)
+    {
+      double v = gtk_range_get_value (GTK_RANGE (slider_of (ch)));
+      std::string text = gui::text_of (entry_of (ch));
+      if (v != static_cast<int> (v) || v < 0 || v > 255)
+        return ::testing::AssertionFailure () << "slider " << ch << " holds " << v;
+      if (probe::text_channel (text) != static_cast<int> (v))
+        return ::testing::AssertionFailure ()
+               << "entry " << ch << " reads \"" << text << "\" but its slider holds " << v;
+    }
+  Rgb c = gui::slider_values ();
+  if (gui::text_of (state.rgb_output) != rgb_text (c)
+      || gui::text_of (state.hex_output) != hex_text (c))
+    return ::testing::AssertionFailure ()
+           << "readouts " << gui::text_of (state.rgb_output) << " "
+           << gui::text_of (state.hex_output) << " for sliders " << rgb_text (c);
+  return ::testing::AssertionSuccess ();
+}
+
+} // namespace
 
 TEST (Channels, StartUpEndsAt128Everywhere)
 {
@@ -14,6 +62,73 @@ TEST (Channels, StartUpEndsAt128Everywhere)
   EXPECT_EQ (s.hex_output, "#808080");
 }
 
+// Each case: red set to a start value (its entry then reads canonically), the caret put at
+// the end of entry_r by a click, some keys, then the text typed key by key.
+TEST (Channels, TypedTextsSetTheSliderAndRewriteTheEntry)
+{
+  const struct
+  {
+    const char *what;
+    int start;
+    std::vector<const char *> keys;
+    const char *typed;
+    const char *text;
+    int value;
+  } cases[] = {
+    { "1e2 read as 100", 1, {}, "e2", "100", 100 },
+    { "-5 with the slider above 0", 5, { "Home" }, "-", "0", 0 },
+    { "-5 with the slider at 0", 0, { "BackSpace" }, "-5", "-5", 0 },
+    { "a text that begins with a letter, slider above 0", 9, { "Home" }, "a", "0", 0 },
+    { "abc with the slider at 0", 0, { "BackSpace" }, "abc", "abc", 0 },
+    { "9.9 read as 9", 0, { "BackSpace" }, "9.9", "9.9", 9 },
+    { "inf read as 255", 0, { "BackSpace" }, "inf", "255", 255 },
+    { "nan read as 0", 0, { "BackSpace" }, "nan", "nan", 0 },
+    { "256 from 25", 25, {}, "6", "255", 255 },
+    { "300 from 30", 30, {}, "0", "255", 255 },
+    { "999 from 99", 99, {}, "9", "255", 255 },
+    { "12x keeps its text", 12, {}, "x", "12x", 12 },
+    { "a 1 after a 0 gives 01, shown as 1", 0, {}, "1", "1", 1 },
+    { "012 typed into an empty entry", 0, { "BackSpace" }, "012", "12", 12 },
+    { "a 0 in front of 12 stands", 12, { "Home" }, "0", "012", 12 },
+    { "emptied with the slider above 0", 7, { "BackSpace" }, "", "0", 0 },
+    { "last of three digits deleted", 128, { "BackSpace", "BackSpace", "BackSpace" }, "", "0", 0 },
+    { "emptied with the slider at 0", 0, { "BackSpace" }, "", "", 0 },
+  };
+  for (const auto &c : cases)
+    {
+      SCOPED_TRACE (c.what);
+      set_sliders_from_colour (c.start, 40, 200);
+      gui::focus (state.entry_r);
+      for (const char *k : c.keys)
+        gui::key (k);
+      gui::type (c.typed);
+      EXPECT_EQ (gui::text_of (state.entry_r), c.text);
+      EXPECT_EQ (gui::value_of (state.slider_r), c.value);
+      EXPECT_EQ (gui::entry_texts (), std::string (c.text) + "|40|200");
+      EXPECT_EQ (gui::slider_values (), (Rgb{ c.value, 40, 200 }));
+      EXPECT_TRUE (editor_agrees ());
+    }
+}
+
+// From the canonical 255 no key reaches such a text without passing below 255, so the whole
+// text is set at once.
+TEST (Channels, TextAbove255KeptWhenTheSliderHolds255)
+{
+  for (const char *text : { "256", "300", "999", "inf", "1e3" })
+    {
+      SCOPED_TRACE (text);
+      set_sliders_from_colour (255, 40, 200);
+      probe::SignalCounter moved ({ state.slider_r, state.slider_g, state.slider_b },
+                                  "value-changed");
+      gtk_entry_set_text (GTK_ENTRY (state.entry_r), text);
+      gui::settle ();
+      EXPECT_EQ (moved.count, 0);
+      EXPECT_EQ (gui::entry_texts (), std::string (text) + "|40|200");
+      EXPECT_EQ (gui::slider_values (), (Rgb{ 255, 40, 200 }));
+      EXPECT_TRUE (editor_agrees ());
+    }
+}
+
 TEST (Channels, SelectAllAndTypeOverIt)
 {
   set_sliders_from_colour (128, 128, 128);
@@ -22,7 +137,134 @@ TEST (Channels, SelectAllAndTypeOverIt)
   gui::type ("5");
   EXPECT_EQ (gui::text_of (state.entry_r), "50");
   EXPECT_EQ (gui::value_of (state.slider_r), 50);
+  EXPECT_EQ (gtk_editable_get_position (GTK_EDITABLE (state.entry_r)), 1) << "caret after the 5";
   gui::type ("4");
   EXPECT_EQ (gui::text_of (state.entry_r), "255");
   EXPECT_EQ (gui::value_of (state.slider_r), 255);
+  EXPECT_TRUE (editor_agrees ());
+}
+
+TEST (Channels, SetFromColourBringsValuesIntoRange)
+{
+  set_sliders_from_colour (1, 2, 3);
+  set_sliders_from_colour (-40, 300, 128);
+  EXPECT_EQ (gui::slider_values (), (Rgb{ 0, 255, 128 }));
+  EXPECT_EQ (gui::entry_texts (), "0|255|128");
+  EXPECT_EQ (gui::text_of (state.rgb_output), "0,255,128");
+  EXPECT_EQ (gui::text_of (state.hex_output), "#00ff80");
+}
+
+TEST (Channels, SetFromColourAlreadyCurrentMovesNothingAndStillRefreshes)
+{
+  set_sliders_from_colour (12, 40, 200);
+  gui::focus (state.entry_r);
+  gui::type ("x");
+  ASSERT_EQ (gui::entry_texts (), "12x|40|200");
+  // Stale readouts show whether the closing refresh ran.
+  gtk_entry_set_text (GTK_ENTRY (state.rgb_output), "stale");
+  gtk_entry_set_text (GTK_ENTRY (state.hex_output), "stale");
+  probe::ProviderWatch providers;
+  ASSERT_EQ (providers.seen (), 1);
+
+  probe::SignalCounter moved ({ state.slider_r, state.slider_g, state.slider_b }, "value-changed");
+  set_sliders_from_colour (12, 40, 200);
+  providers.observe ();
+
+  EXPECT_EQ (moved.count, 0);
+  EXPECT_EQ (gui::slider_values (), (Rgb{ 12, 40, 200 }));
+  EXPECT_EQ (gui::entry_texts (), "12|40|200");
+  EXPECT_EQ (gui::text_of (state.rgb_output), "12,40,200");
+  EXPECT_EQ (gui::text_of (state.hex_output), "#0c28c8");
+  // The rewrite of entry_r refreshes once more on its own.
+  EXPECT_GE (providers.seen (), 2) << "the preview got a new provider";
+  EXPECT_EQ (providers.finalized (), providers.seen () - 1);
+  EXPECT_EQ (providers.last_alive (), state.preview_provider);
+}
+
+// Keyboard on a focused slider; a non-canonical entry before the moved channel is rewritten
+// on the way, which for a moment sets the moved slider back.
+TEST (Channels, SliderMovedByKeysRewritesItsEntry)
+{
+  set_sliders_from_colour (12, 100, 50);
+  gui::focus (state.entry_r);
+  gui::key ("Home");
+  gui::type ("0");
+  ASSERT_EQ (gui::entry_texts (), "012|100|50");
+
+  gtk_widget_grab_focus (state.slider_b);
+  ASSERT_TRUE (gui::wait_for ([] { return gtk_widget_has_focus (state.slider_b); }));
+  const struct
+  {
+    const char *key;
+    int value;
+  } moves[] = { { "Right", 51 }, { "Right", 52 }, { "Left", 51 }, { "End", 255 },
+                { "Left", 254 }, { "Home", 0 },   { "Right", 1 } };
+  for (const auto &m : moves)
+    {
+      SCOPED_TRACE (m.key);
+      gui::key (m.key);
+      EXPECT_EQ (gui::slider_values (), (Rgb{ 12, 100, m.value }));
+      EXPECT_EQ (gui::entry_texts (), "12|100|" + std::to_string (m.value));
+      EXPECT_TRUE (editor_agrees ());
+    }
+}
+
+TEST (Channels, SliderMovedByPointerRewritesItsEntry)
+{
+  set_sliders_from_colour (10, 20, 30);
+  GdkRectangle r = gui::screen_rect (state.slider_g);
+  // The value is drawn at the left of the trough; a click on the trough puts the slider there.
+  desk::move_pointer (r.x + r.width * 9 / 10, r.y + r.height / 2);
+  desk::click_button (1);
+  ASSERT_TRUE (gui::wait_for ([] { return gui::value_of (state.slider_g) > 180; }))
+      << "slider at " << gui::value_of (state.slider_g);
+  EXPECT_EQ (gui::value_of (state.slider_r), 10);
+  EXPECT_EQ (gui::value_of (state.slider_b), 30);
+  EXPECT_EQ (gui::entry_texts (), "10|" + std::to_string (gui::value_of (state.slider_g)) + "|30");
+  EXPECT_TRUE (editor_agrees ());
+
+  // A drag back toward the left end, pressed away from the click so as not to double-click.
+  desk::move_pointer (r.x + r.width * 8 / 10, r.y + r.height / 2);
+  desk::press_button (1);
+  for (int x = r.x + r.width * 8 / 10; x > r.x + r.width / 2; x -= 7)
+    {
+      desk::move_pointer (x, r.y + r.height / 2);
+      gui::settle ();
+      EXPECT_TRUE (editor_agrees ());
+    }
+  desk::release_button (1);
+  gui::settle ();
+  int g = gui::value_of (state.slider_g);
+  EXPECT_LT (g, 180);
+  EXPECT_EQ (gui::entry_texts (), "10|" + std::to_string (g) + "|30");
+  EXPECT_TRUE (editor_agrees ());
+}
+
+// After every key of a long random run of typing into the entries, each entry reads as its
+// slider and the readouts show the sliders.
+TEST (Channels, RandomTypingKeepsEntriesSlidersAndReadoutsInStep)
+{
+  const unsigned seed = 424242;
+  SCOPED_TRACE ("seed " + std::to_string (seed));
+  std::mt19937 rng (seed);
+  const std::vector<std::string> keys
+      = { "0",     "1",      "2",     "3",      "5",          "9",         "x",      "e",
+          "minus", "period", "i",     "n",      "BackSpace",  "BackSpace", "Delete", "Home",
+          "End",   "Left",   "Right", "ctrl+a", "shift+Left", "shift+Home" };
+  set_sliders_from_colour (128, 128, 128);
+  for (int step = 0; step < 400; step++)
+    {
+      if (step % 25 == 0)
+        gui::focus (entry_of (std::uniform_int_distribution<int> (0, 2) (rng)));
+      const std::string &k
+          = keys[std::uniform_int_distribution<size_t> (0, keys.size () - 1) (rng)];
+      if (k == "ctrl+a")
+        gui::key ("a", { "Control_L" });
+      else if (k.rfind ("shift+", 0) == 0)
+        gui::key (k.substr (6), { "Shift_L" });
+      else
+        gui::key (k);
+      ASSERT_TRUE (editor_agrees ())
+          << "after key " << step << " (" << k << "), entries " << gui::entry_texts ();
+    }
 }
