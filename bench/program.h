@@ -1,0 +1,40 @@
+// Starting a program under test as a child process in a temporary HOME, and what /proc tells
+// about it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "xdesk.h"
+
+namespace bench
+{
+
+struct Child
+{
+  int pid = 0;
+  std::string home;
+};
+
+// Starts argv with HOME set to a fresh temporary directory, NO_AT_BRIDGE=1 and the rest of
+// this process's environment.
+Child start (const std::vector<std::string> &argv);
+
+// Ends the child (SIGTERM, then SIGKILL after two seconds), reaps it and removes its HOME.
+void stop (Child &child);
+
+// Waits for the child's window titled `title` to be viewable; false on timeout.
+bool wait_for_window (const std::string &title, xdesk::Point &origin, int timeout_ms = 20000);
+
+// Polls until the pixel at p shows colour; false on timeout.
+bool wait_for_pixel (xdesk::Point p, Rgb colour, int timeout_ms);
+
+// User plus system CPU time of the whole process, in clock ticks.
+long long cpu_ticks (int pid);
+
+// A field of /proc/<pid>/status in kB ("VmHWM", "VmRSS").
+long status_kb (int pid, const char *field);
+
+std::string format (const char *fmt, ...) __attribute__ ((format (printf, 1, 2)));
+
+} // namespace bench

@@ -1,0 +1,28 @@
+// The reference for start-up: a minimal GTK 3 program that creates and shows an application
+// window with the same toolkit calls as the program, and nothing else.
+#include <gtk/gtk.h>
+
+static void
+activate (GtkApplication *app, gpointer)
+{
+  GtkWidget *window = gtk_application_window_new (app);
+  gtk_window_set_title (GTK_WINDOW (window), "Huevane reference");
+  gtk_window_set_default_size (GTK_WINDOW (window), 400, 300);
+  gtk_widget_show_all (window);
+}
+
+int
+main (int argc, char **argv)
+{
+#if GLIB_CHECK_VERSION(2, 74, 0)
+  GtkApplication *app
+      = gtk_application_new ("io.github.huevane.BenchReference", G_APPLICATION_DEFAULT_FLAGS);
+#else
+  GtkApplication *app
+      = gtk_application_new ("io.github.huevane.BenchReference", G_APPLICATION_FLAGS_NONE);
+#endif
+  g_signal_connect (app, "activate", G_CALLBACK (activate), nullptr);
+  int status = g_application_run (G_APPLICATION (app), argc, argv);
+  g_object_unref (app);
+  return status;
+}

@@ -1,0 +1,116 @@
+// Start-up: from exec to the first frame of the window on screen, and peak resident memory,
+// for the program and for a minimal GTK 3 application window built with the same calls.
+// The X window tree is polled every millisecond for the mapped window, then its pixels for the
+// first frame: the preview's grey for the program, the window's settled background for the
+// reference. Runs alternate between the two.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "program.h"
+#include "window.h"
+#include "xdesk.h"
+
+namespace
+{
+
+struct Start
+{
+  double to_map_ms = -1;
+  double to_frame_ms = -1;
+  long hwm_kb = -1;
+};
+
+// `spot` is relative to the window's origin; a colour of -1 means "whatever it settles on",
+// which is then returned through `colour`.
+Start
+time_start (const std::string &binary, const std::string &title, xdesk::Point spot, Rgb &colour)
+{
+  Start s;
+  long long t0 = now_us ();
+  bench::Child child = bench::start ({ binary });
+  xdesk::Point origin;
+  while (now_us () - t0 < 20000000 && !xdesk::find_viewable (title, origin))
+    g_usleep (1000);
+  long long t_map = now_us ();
+  if (t_map - t0 >= 20000000)
+    {
+      bench::stop (child);
+      return s;
+    }
+  s.to_map_ms = (t_map - t0) / 1000.0;
+  xdesk::Point p{ origin.x + spot.x, origin.y + spot.y };
+  if (colour.r < 0)
+    {
+      g_usleep (1000000);
+      colour = xdesk::pixel_at (p.x, p.y);
+    }
+  else
+    {
+      while (now_us () - t_map < 10000000 && !(xdesk::pixel_at (p.x, p.y) == colour))
+        g_usleep (500);
+      if (xdesk::pixel_at (p.x, p.y) == colour)
+        s.to_frame_ms = (now_us () - t0) / 1000.0;
+      // Let it finish what it does at start before reading its peak.
+      g_usleep (300000);
+    }
+  s.hwm_kb = bench::status_kb (child.pid, "VmHWM");
+  bench::stop (child);
+  return s;
+}
+
+} // namespace
+
+int
+main (int argc, char **argv)
+{
+  gtk_init (&argc, &argv);
+  if (argc < 3)
+    {
+      std::fprintf (stderr, "usage: bench-startup PROGRAM REFERENCE [RUNS]\n");
+      return 2;
+    }
+  std::string program = argv[1], reference = argv[2];
+  int runs = argc > 3 ? std::atoi (argv[3]) : 10;
+
+  bench::Layout layout = bench::learn_layout ();
+  Rgb grey{ 128, 128, 128 };
+  Rgb settled{ -1, -1, -1 };
+  xdesk::Point centre{ 200, 150 };
+  // One unmeasured start each, which also learns the reference's background.
+  time_start (reference, "Huevane reference", centre, settled);
+  time_start (program, "Huevane", layout.preview, grey);
+
+  std::vector<double> prog_ms, ref_ms, prog_map, ref_map, prog_kb, ref_kb;
+  int failed = 0;
+  for (int i = 0; i < runs; i++)
+    {
+      Start r = time_start (reference, "Huevane reference", centre, settled);
+      Start p = time_start (program, "Huevane", layout.preview, grey);
+      if (r.to_frame_ms < 0 || p.to_frame_ms < 0)
+        {
+          failed++;
+          continue;
+        }
+      ref_ms.push_back (r.to_frame_ms);
+      prog_ms.push_back (p.to_frame_ms);
+      ref_map.push_back (r.to_map_ms);
+      prog_map.push_back (p.to_map_ms);
+      ref_kb.push_back (r.hwm_kb);
+      prog_kb.push_back (p.hwm_kb);
+    }
+  double pm = bench::median (prog_ms), rm = bench::median (ref_ms);
+  double pk = bench::median (prog_kb), rk = bench::median (ref_kb);
+  std::printf ("startup: %d runs each (%d failed); to first frame %.1f ms vs %.1f ms; to mapped "
+               "%.1f ms vs %.1f ms; VmHWM %.0f kB vs %.0f kB; reference background %d,%d,%d\n",
+               runs, failed, pm, rm, bench::median (prog_map), bench::median (ref_map), pk, rk,
+               settled.r, settled.g, settled.b);
+  bench::row ("Start-up, exec to first frame drawn", bench::format ("%.1f ms", pm),
+              bench::format ("%.1f ms (minimal GTK window)", rm), pm / rm, "≤ 1.2",
+              failed == 0 && pm / rm <= 1.2);
+  bench::row ("Peak resident memory after start-up (VmHWM)", bench::format ("%.1f MiB", pk / 1024),
+              bench::format ("%.1f MiB (minimal GTK window)", rk / 1024), pk / rk, "≤ 1.15",
+              failed == 0 && pk / rk <= 1.15);
+  return failed == 0 ? 0 : 1;
+}

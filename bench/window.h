@@ -1,0 +1,46 @@
+// The program's real window inside a benchmark process, built by activate in a temporary
+// HOME, and where its widgets lie.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <string>
+#include <vector>
+
+#include "xdesk.h"
+
+namespace bench
+{
+
+// Creates a fresh temporary HOME (without a palette file) and returns its path.
+std::string make_home ();
+void remove_home (const std::string &home);
+
+// Builds the window in a temporary HOME and waits until it is mapped and drawn.
+void open_window ();
+void close_window ();
+
+// Handles everything the toolkit has pending, without waiting.
+void iterate ();
+
+// A widget's centre relative to the top-level window's origin.
+xdesk::Point centre_in_window (GtkWidget *widget);
+
+// Where the widgets a benchmark drives lie in a window of the program, learnt from a window
+// built in this process; the real binary lays them out the same way.
+struct Layout
+{
+  xdesk::Point preview;
+  xdesk::Point eyedropper;
+  xdesk::Point entry_r;
+  xdesk::Point swatch_first;
+  xdesk::Point swatch_last;
+};
+Layout learn_layout ();
+
+// Prints one row of the results table.
+void row (const std::string &figure, const std::string &measured, const std::string &reference,
+          double ratio, const std::string &goal, bool met);
+
+double median (std::vector<double> v);
+
+} // namespace bench
