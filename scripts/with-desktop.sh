@@ -56,7 +56,9 @@ for n in $(seq 90 400); do
     kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.025
   done
-  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+  # The socket may be another run's server on the same number: ours holds the lock file.
+  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ] \
+    && [ "$(tr -d ' \n' < "/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb_pid" ]; then
     display=":$n"
     break
   fi
