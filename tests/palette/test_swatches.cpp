@@ -1,0 +1,368 @@
+// The swatch grid on the real window, started with tests/data/24-lines.txt as its palette:
+// layout, style texts, real clicks, providers, and the pixels on the screen.
+#include <dlfcn.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+#include <vector>
+
+#include "app/state.h"
+#include "colour.h"
+#include "desktop.h"
+#include "editor/channels.h"
+#include "gui.h"
+#include "palette/swatches.h"
+
+namespace
+{
+
+// Every provider the program installs on a swatch, in order, and whether it is gone.
+struct Installed
+{
+  int swatch;
+  GtkStyleProvider *provider;
+  bool finalized;
+};
+std::vector<Installed> installed;
+
+int
+swatch_of_context (GtkStyleContext *context)
+{
+  for (int i = 0; i < swatch_count; i++)
+    if (state.swatch_buttons[i]
+        && gtk_widget_get_style_context (state.swatch_buttons[i]) == context)
+      return i;
+  return -1;
+}
+
+std::vector<int>
+restyles_since (size_t mark)
+{
+  std::vector<int> order;
+  for (size_t i = mark; i < installed.size (); i++)
+    order.push_back (installed[i].swatch);
+  return order;
+}
+
+} // namespace
+
+// Sits between the program and the toolkit to watch each provider put on a swatch; the
+// weak reference tells when the provider is finalized.
+extern "C" void
+gtk_style_context_add_provider (GtkStyleContext *context, GtkStyleProvider *provider,
+                                guint priority)
+{
+  using add_fn = void (*) (GtkStyleContext *, GtkStyleProvider *, guint);
+  static add_fn real = reinterpret_cast<add_fn> (dlsym (RTLD_NEXT, __func__));
+  int swatch = swatch_of_context (context);
+  if (swatch >= 0)
+    {
+      installed.push_back ({ swatch, provider, false });
+      g_object_weak_ref (
+          G_OBJECT (provider),
+          [] (gpointer, GObject *gone) {
+            for (Installed &i : installed)
+              // Memory of a finalized provider may come back as a later one.
+              if (static_cast<gpointer> (i.provider) == static_cast<gpointer> (gone)
+                  && !i.finalized)
+                i.finalized = true;
+          },
+          nullptr);
+    }
+  real (context, provider, priority);
+}
+
+namespace
+{
+
+// The colours of tests/data/24-lines.txt.
+Rgb
+palette_colour (int i)
+{
+  return { (i * 53 + 17) % 256, (i * 97 + 101) % 256, (i * 29 + 200) % 256 };
+}
+
+std::string
+palette_path ()
+{
+  return gui::home () + "/.config/HuevaneColours";
+}
+
+std::string
+css_of_text (const std::string &text)
+{
+  GtkCssProvider *p = gtk_css_provider_new ();
+  gtk_css_provider_load_from_data (p, text.c_str (), -1, nullptr);
+  gchar *s = gtk_css_provider_to_string (p);
+  std::string css = s;
+  g_free (s);
+  g_object_unref (p);
+  return css;
+}
+
+// The style the swatch's provider holds, as the toolkit understood it.
+std::string
+css_of_swatch (int i)
+{
+  gchar *s = gtk_css_provider_to_string (state.swatch_providers[i]);
+  std::string css = s;
+  g_free (s);
+  return css;
+}
+
+std::string
+expected_css (int i, bool selected)
+{
+  Rgb c = palette_colour (i);
+  gchar *text
+      = selected
+            ? g_strdup_printf ("* { background-color: rgb(%d,%d,%d); background-image: "
+                               "none; box-shadow: inset 0 0 0 3px "
+                               "@theme_selected_bg_color; }",
+                               c.r, c.g, c.b)
+            : g_strdup_printf ("* { background-color: rgb(%d,%d,%d); background-image: none; }",
+                               c.r, c.g, c.b);
+  std::string css = css_of_text (text);
+  g_free (text);
+  return css;
+}
+
+// Keeps the pointer off the window, so no swatch is hovered while its pixels are read.
+void
+move_pointer_away ()
+{
+  GdkRectangle w = gui::screen_rect (state.window);
+  desk::move_pointer (w.x + w.width + 20 < 1280 ? w.x + w.width + 20 : w.x - 20, w.y + 10);
+  gui::settle ();
+}
+
+Rgb
+selection_colour ()
+{
+  GdkRGBA c;
+  gtk_style_context_lookup_color (gtk_widget_get_style_context (state.swatch_buttons[0]),
+                                  "theme_selected_bg_color", &c);
+  return { int (c.red * 255 + 0.5), int (c.green * 255 + 0.5), int (c.blue * 255 + 0.5) };
+}
+
+// What the screen shows of one swatch: its fill at the centre and the band 2 pixels inside
+// each side (just within the border, in the middle of the 3-pixel ring).
+struct SwatchPixels
+{
+  Rgb centre;
+  std::array<Rgb, 4> band; // left, right, top, bottom
+};
+
+SwatchPixels
+pixels_of (int i)
+{
+  GdkRectangle r = gui::screen_rect (state.swatch_buttons[i]);
+  int cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+  return { desk::pixel_at (cx, cy),
+           { desk::pixel_at (r.x + 2, cy), desk::pixel_at (r.x + r.width - 3, cy),
+             desk::pixel_at (cx, r.y + 2), desk::pixel_at (cx, r.y + r.height - 3) } };
+}
+
+// The ring on the selected swatch only, and every swatch filled with its own colour.
+bool
+screen_shows_ring_on (int selected)
+{
+  Rgb ring = selection_colour ();
+  for (int i = 0; i < swatch_count; i++)
+    {
+      SwatchPixels p = pixels_of (i);
+      if (p.centre != palette_colour (i))
+        return false;
+      if (i == selected)
+        {
+          for (const Rgb &b : p.band)
+            if (b != ring)
+              return false;
+        }
+      // The theme shades the top and bottom edges of a plain button; the sides show the fill.
+      else if (p.band[0] != palette_colour (i) || p.band[1] != palette_colour (i))
+        return false;
+    }
+  return true;
+}
+
+struct FileStamp
+{
+  std::string bytes;
+  gint64 mtime_ns;
+};
+
+FileStamp
+stamp (const std::string &path)
+{
+  struct stat st;
+  if (stat (path.c_str (), &st) != 0)
+    return { "<missing>", 0 };
+  gchar *data = nullptr;
+  gsize length = 0;
+  g_file_get_contents (path.c_str (), &data, &length, nullptr);
+  FileStamp s{ std::string (data, length), st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec };
+  g_free (data);
+  return s;
+}
+
+} // namespace
+
+// Runs first: nothing has been clicked yet.
+TEST (Swatches, StartUpShowsThePaletteInARowMajorGridOfPlainButtons)
+{
+  ASSERT_EQ (state.selected_swatch, -1) << "this test must run before any swatch is clicked";
+  GList *children = gtk_container_get_children (GTK_CONTAINER (state.swatch_grid));
+  EXPECT_EQ (g_list_length (children), 24u);
+  g_list_free (children);
+  for (int i = 0; i < swatch_count; i++)
+    {
+      GtkWidget *b = state.swatch_buttons[i];
+      ASSERT_TRUE (GTK_IS_BUTTON (b)) << i;
+      int left = -1, top = -1, width = -1, height = -1, w = -1, h = -1;
+      gtk_container_child_get (GTK_CONTAINER (state.swatch_grid), b, "left-attach", &left,
+                               "top-attach", &top, "width", &width, "height", &height, nullptr);
+      EXPECT_EQ (left, i % 8) << i;
+      EXPECT_EQ (top, i / 8) << i;
+      EXPECT_EQ (width * height, 1) << i;
+      gtk_widget_get_size_request (b, &w, &h);
+      EXPECT_EQ (w, 32) << i;
+      EXPECT_EQ (h, 32) << i;
+      EXPECT_EQ (gtk_bin_get_child (GTK_BIN (b)), nullptr) << i;
+      EXPECT_EQ (gtk_widget_get_tooltip_text (b), nullptr) << i;
+      EXPECT_STREQ (gtk_widget_get_name (b), "GtkButton") << i;
+      GList *classes = gtk_style_context_list_classes (gtk_widget_get_style_context (b));
+      EXPECT_EQ (classes, nullptr) << i;
+      g_list_free (classes);
+
+      const GdkRGBA &c = state.swatch_colours[i];
+      EXPECT_EQ ((Rgb{ channel_from_component (c.red), channel_from_component (c.green),
+                       channel_from_component (c.blue) }),
+                 palette_colour (i));
+      EXPECT_EQ (css_of_swatch (i), expected_css (i, false)) << i;
+    }
+  // One provider per swatch so far, each installed on its own swatch.
+  ASSERT_EQ (installed.size (), 24u);
+  for (int i = 0; i < swatch_count; i++)
+    {
+      EXPECT_EQ (installed[i].swatch, i);
+      EXPECT_EQ (installed[i].provider, GTK_STYLE_PROVIDER (state.swatch_providers[i]));
+    }
+
+  gchar *theme = nullptr;
+  g_object_get (gtk_settings_get_default (), "gtk-theme-name", &theme, nullptr);
+  EXPECT_STREQ (theme, "Adwaita");
+  g_free (theme);
+  move_pointer_away ();
+  EXPECT_TRUE (gui::wait_for ([] { return screen_shows_ring_on (-1); }));
+
+  // The screen itself places each colour in its cell: the cells of the grid are evenly
+  // spaced from the top-left one, whatever the buttons say of themselves.
+  GdkRectangle first = gui::screen_rect (state.swatch_buttons[0]);
+  GdkRectangle last = gui::screen_rect (state.swatch_buttons[23]);
+  double step_x = (last.x - first.x) / 7.0, step_y = (last.y - first.y) / 2.0;
+  EXPECT_GT (step_x, 32);
+  EXPECT_GT (step_y, 32);
+  for (int i = 0; i < swatch_count; i++)
+    EXPECT_EQ (desk::pixel_at (int (first.x + first.width / 2 + (i % 8) * step_x),
+                               int (first.y + first.height / 2 + (i / 8) * step_y)),
+               palette_colour (i))
+        << "cell of swatch " << i;
+}
+
+TEST (Swatches, RestyleIgnoresIndicesOutsideTheGrid)
+{
+  auto providers = state.swatch_providers;
+  size_t mark = installed.size ();
+  update_swatch_display (-1);
+  update_swatch_display (24);
+  EXPECT_EQ (state.swatch_providers, providers);
+  EXPECT_EQ (restyles_since (mark), std::vector<int>{});
+}
+
+TEST (Swatches, ClicksSelectRestyleOldSwatchFirstAndNeverWriteThePalette)
+{
+  const FileStamp before = stamp (palette_path ());
+  ASSERT_NE (before.bytes, "<missing>");
+
+  size_t mark = installed.size ();
+  gui::click (state.swatch_buttons[5]);
+  ASSERT_TRUE (gui::wait_for ([] { return state.selected_swatch == 5; }));
+  EXPECT_EQ (restyles_since (mark), std::vector<int>{ 5 });
+  EXPECT_EQ (gui::slider_values (), palette_colour (5));
+  EXPECT_EQ (gui::entry_values (), palette_colour (5));
+  EXPECT_EQ (gui::text_of (state.rgb_output), rgb_text (palette_colour (5)));
+  EXPECT_EQ (css_of_swatch (5), expected_css (5, true));
+
+  mark = installed.size ();
+  gui::click (state.swatch_buttons[12]);
+  ASSERT_TRUE (gui::wait_for ([] { return state.selected_swatch == 12; }));
+  EXPECT_EQ (restyles_since (mark), (std::vector<int>{ 5, 12 }));
+  EXPECT_EQ (css_of_swatch (5), expected_css (5, false));
+  EXPECT_EQ (css_of_swatch (12), expected_css (12, true));
+  EXPECT_EQ (gui::slider_values (), palette_colour (12));
+  move_pointer_away ();
+  EXPECT_TRUE (gui::wait_for ([] { return screen_shows_ring_on (12); }));
+
+  // Moving the sliders changes the current colour only; a second click brings the stored one back.
+  set_sliders_from_colour (1, 2, 3);
+  gui::run_for (50);
+  EXPECT_TRUE (screen_shows_ring_on (12));
+  mark = installed.size ();
+  gui::click (state.swatch_buttons[12]);
+  EXPECT_TRUE (gui::wait_for ([] { return gui::slider_values () == palette_colour (12); }));
+  EXPECT_EQ (gui::entry_values (), palette_colour (12));
+  EXPECT_EQ (state.selected_swatch, 12);
+  EXPECT_EQ (restyles_since (mark), std::vector<int>{ 12 });
+  EXPECT_EQ (css_of_swatch (12), expected_css (12, true));
+
+  const FileStamp after = stamp (palette_path ());
+  EXPECT_EQ (after.bytes, before.bytes);
+  EXPECT_EQ (after.mtime_ns, before.mtime_ns);
+
+  // Without a palette file, clicks do not create one.
+  ASSERT_EQ (g_unlink (palette_path ().c_str ()), 0);
+  gui::click (state.swatch_buttons[23]);
+  gui::click (state.swatch_buttons[0]);
+  ASSERT_TRUE (gui::wait_for ([] { return state.selected_swatch == 0; }));
+  EXPECT_FALSE (g_file_test (palette_path ().c_str (), G_FILE_TEST_EXISTS));
+  EXPECT_EQ (gui::slider_values (), palette_colour (0));
+}
+
+TEST (Swatches, EachSwatchKeepsExactlyOneProviderThroughManyRestyles)
+{
+  for (int i : { 3, 3, 17, 8, 7, 23, 16, 0, 15, 9 })
+    gui::click (state.swatch_buttons[i]);
+  ASSERT_TRUE (gui::wait_for ([] { return state.selected_swatch == 9; }));
+  GRand *rand = g_rand_new_with_seed (11);
+  for (int n = 0; n < 500; n++)
+    update_swatch_display (g_rand_int_range (rand, 0, swatch_count));
+  g_rand_free (rand);
+  update_all_swatches ();
+  gui::settle ();
+
+  EXPECT_GT (installed.size (), 24u + 500u);
+  // The last provider put on each swatch is the one the program holds, and alive; every
+  // earlier one is finalized.
+  std::array<int, swatch_count> last{};
+  for (size_t n = 0; n < installed.size (); n++)
+    last[installed[n].swatch] = int (n);
+  int alive = 0;
+  for (size_t n = 0; n < installed.size (); n++)
+    {
+      const Installed &i = installed[n];
+      bool current = int (n) == last[i.swatch];
+      EXPECT_EQ (i.finalized, !current) << "provider " << n << " of swatch " << i.swatch;
+      if (current)
+        {
+          EXPECT_EQ (i.provider, GTK_STYLE_PROVIDER (state.swatch_providers[i.swatch]));
+        }
+      alive += !i.finalized;
+    }
+  EXPECT_EQ (alive, 24);
+  for (int i = 0; i < swatch_count; i++)
+    EXPECT_EQ (css_of_swatch (i), expected_css (i, i == 9)) << i;
+  move_pointer_away ();
+  EXPECT_TRUE (gui::wait_for ([] { return screen_shows_ring_on (9); }));
+}
