@@ -8,7 +8,7 @@ set -eu
 run_packages="g++ meson ninja-build pkg-config libgtk-3-dev fonts-noto-color-emoji"
 test_packages="$run_packages libgtest-dev libx11-dev libxtst-dev xvfb xauth openbox dbus
   dbus-x11 at-spi2-core python3-pyatspi xdotool xclip x11-utils x11-xserver-utils imagemagick
-  parcellite desktop-file-utils appstream clang-format librsvg2-bin"
+  parcellite desktop-file-utils appstream clang-format librsvg2-bin librsvg2-common"
 bench_packages="$test_packages valgrind"
 
 case "${1:-run}" in
