@@ -1,0 +1,92 @@
+// The window as the window manager sees it, and closing it the ways a user does.
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include "desktop.h"
+#include "e2e.h"
+
+using e2e::Xid;
+
+namespace
+{
+
+bool
+has (const std::vector<std::string> &names, const std::string &name)
+{
+  return std::find (names.begin (), names.end (), name) != names.end ();
+}
+
+} // namespace
+
+TEST (WindowManager, SeesKeepAboveTitleAndDecorationsOnTheManagedWindow)
+{
+  e2e::TempDir home;
+  e2e::Process p;
+  e2e::spawn_huevane (p, home.path);
+  Xid w = e2e::wait_for_managed_window (p.pid, "Huevane");
+  ASSERT_NE (w, 0u);
+
+  EXPECT_EQ (e2e::net_wm_name (w), "Huevane");
+  EXPECT_EQ (e2e::wm_name (w), "Huevane");
+  std::vector<std::string> state = e2e::net_wm_state (w);
+  EXPECT_TRUE (has (state, "_NET_WM_STATE_ABOVE"));
+  EXPECT_FALSE (has (state, "_NET_WM_STATE_SKIP_TASKBAR"));
+
+  // Decorated: the window manager has put a frame with a title bar around it.
+  e2e::Rect client = e2e::client_rect (w), frame = e2e::frame_rect (w);
+  EXPECT_LT (frame.y, client.y);
+  EXPECT_GE (frame.width, client.width);
+
+  // Keep-above holds against a normal window mapped later right over it.
+  e2e::ColourWindow normal ({ frame.x, frame.y, frame.width, frame.height }, { 9, 150, 60 }, false);
+  ASSERT_TRUE (e2e::wait_until ([&] {
+    std::vector<Xid> order = e2e::stacking_order ();
+    return std::count (order.begin (), order.end (), normal.id) == 1;
+  }));
+  std::vector<Xid> order = e2e::stacking_order ();
+  // Bottom first: the keep-above window comes later than the normal one.
+  EXPECT_GT (std::find (order.begin (), order.end (), w),
+             std::find (order.begin (), order.end (), normal.id));
+}
+
+// How the window is closed, as a user would close it.
+struct Closing
+{
+  const char *name;
+  void (*close) (Xid window);
+};
+
+class ClosingTheWindow : public testing::TestWithParam<Closing>
+{
+};
+
+TEST_P (ClosingTheWindow, EndsTheProcessWithStatusZero)
+{
+  e2e::TempDir home;
+  e2e::Process p;
+  e2e::spawn_huevane (p, home.path);
+  Xid w = e2e::wait_for_managed_window (p.pid, "Huevane");
+  ASSERT_NE (w, 0u);
+
+  GetParam ().close (w);
+  ASSERT_TRUE (p.wait_exit ()) << "the process did not end";
+  EXPECT_TRUE (p.exited_with (0)) << "wait status " << p.status;
+  EXPECT_EQ (p.stdout_text (), "");
+  EXPECT_EQ (p.stderr_text (), "");
+}
+
+INSTANTIATE_TEST_SUITE_P (AsAUserDoes, ClosingTheWindow,
+                          testing::Values (Closing{ "AltF4OnTheActiveWindow",
+                                                    [] (Xid w) {
+                                                      // The window manager binds Alt+F4 to closing
+                                                      // the active window.
+                                                      ASSERT_TRUE (e2e::wait_until ([w] {
+                                                        return e2e::active_window () == w;
+                                                      }));
+                                                      desk::key ("F4", { "Alt_L" });
+                                                    } },
+                                           Closing{ "CloseRequestFromTheTitleBar",
+                                                    [] (Xid w) { e2e::request_close (w); } }),
+                          [] (const testing::TestParamInfo<Closing> &info) {
+                            return std::string (info.param.name);
+                          });
