@@ -120,4 +120,12 @@ pixels_in (int x, int y, int width, int height)
   return out;
 }
 
+void
+device_origin (unsigned long window, int &x, int &y)
+{
+  Display *dpy = desk::display ();
+  Window child;
+  XTranslateCoordinates (dpy, window, DefaultRootWindow (dpy), 0, 0, &x, &y, &child);
+}
+
 } // namespace screen_colours

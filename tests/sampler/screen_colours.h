@@ -23,4 +23,7 @@ void hide (unsigned long window);
 // Several screen pixels in one read, row by row, from a rectangle in device pixels.
 std::vector<Rgb> pixels_in (int x, int y, int width, int height);
 
+// Where a window's top-left pixel is on the screen, in device pixels.
+void device_origin (unsigned long window, int &x, int &y);
+
 } // namespace screen_colours
