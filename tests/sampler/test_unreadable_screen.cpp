@@ -1,0 +1,88 @@
+// The eyedropper when the screen cannot be read back. On X11 a one-pixel read of the root
+// window always yields a pixel buffer (outside the screen too), so the failure is made here:
+// this test program replaces the toolkit's read with one that yields nothing, and counts the
+// reads. Everything else is real: the window, the pointer grab and XTest input.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/state.h"
+#include "desktop.h"
+#include "gui.h"
+#include "screen_colours.h"
+
+namespace
+{
+
+int reads = 0;
+
+std::vector<std::string>
+palette_lines ()
+{
+  std::ifstream in (gui::home () + "/.config/HuevaneColours", std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline (in, line))
+    lines.push_back (line);
+  return lines;
+}
+
+} // namespace
+
+extern "C" GdkPixbuf *
+gdk_pixbuf_get_from_window (GdkWindow *, gint, gint, gint, gint)
+{
+  reads++;
+  return nullptr;
+}
+
+TEST (UnreadableScreen, HoldStoresWhatTheSlidersHeld)
+{
+  screen_colours::paint_root ({ 200, 10, 10 });
+  gui::click (state.swatch_buttons[3]);
+  ASSERT_TRUE (gui::wait_for ([] { return state.selected_swatch == 3; }));
+  const Rgb before = gui::slider_values ();
+  ASSERT_EQ (before, (Rgb{ 127, 127, 127 })) << "swatch 3 holds the default colour";
+
+  // The keyboard stays with the entry during the hold.
+  gui::focus (state.entry_g);
+
+  GdkRectangle b = gui::screen_rect (state.eyedropper_button);
+  desk::move_pointer (b.x + 5, b.y + b.height / 2);
+  desk::press_button (1);
+  ASSERT_TRUE (gui::wait_for ([] { return state.eyedropper_active; }));
+  EXPECT_NE (state.grabbed_seat, nullptr);
+  EXPECT_STREQ (gtk_button_get_label (GTK_BUTTON (state.eyedropper_button)), "Sampling...");
+  int reads_at_press = reads;
+  EXPECT_EQ (reads_at_press, 1);
+
+  for (int i = 0; i < 20; i++)
+    {
+      desk::move_pointer (900 + 10 * i, 700 + 5 * i);
+      gui::settle ();
+    }
+  ASSERT_TRUE (gui::wait_for ([reads_at_press] { return reads > reads_at_press; }));
+  EXPECT_EQ (gui::slider_values (), before);
+  EXPECT_EQ (gui::text_of (state.rgb_output), "127,127,127");
+  EXPECT_EQ (gui::text_of (state.hex_output), "#7f7f7f");
+
+  gui::key ("BackSpace");
+  EXPECT_EQ (gui::slider_values (), (Rgb{ 127, 12, 127 }));
+  EXPECT_TRUE (state.eyedropper_active);
+
+  desk::release_button (1);
+  ASSERT_TRUE (gui::wait_for ([] { return !state.eyedropper_active; }));
+  EXPECT_EQ (state.grabbed_seat, nullptr);
+  std::vector<std::string> lines = palette_lines ();
+  ASSERT_EQ (lines.size (), 24u);
+  EXPECT_EQ (lines[3], "127 12 127");
+  for (int i = 0; i < 24; i++)
+    {
+      if (i == 3)
+        continue;
+      EXPECT_EQ (lines[i], "127 127 127") << "line " << i + 1;
+    }
+}
