@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -198,6 +199,20 @@ bool
 is_directory (const std::string &path)
 {
   return g_file_test (path.c_str (), G_FILE_TEST_IS_DIR);
+}
+
+std::vector<std::string>
+list_directory (const std::string &path)
+{
+  std::vector<std::string> names;
+  if (GDir *dir = g_dir_open (path.c_str (), 0, nullptr))
+    {
+      while (const gchar *name = g_dir_read_name (dir))
+        names.emplace_back (name);
+      g_dir_close (dir);
+    }
+  std::sort (names.begin (), names.end ());
+  return names;
 }
 
 Process::~Process ()

@@ -38,6 +38,8 @@ struct TempDir
 std::string read_file (const std::string &path);
 void write_file (const std::string &path, const std::string &bytes);
 bool is_directory (const std::string &path);
+// The names in a directory, sorted; empty if it cannot be read.
+std::vector<std::string> list_directory (const std::string &path);
 
 // A child process with its stdout and stderr written to files of its own. The destructor kills
 // and reaps it if it still runs, so no test leaves a process behind.

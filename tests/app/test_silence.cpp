@@ -1,0 +1,187 @@
+// The program says nothing of its own: over whole sessions that meet every failure it keeps
+// silent about (a missing, a malformed or an unwritable palette), its stdout
+// and stderr stay empty and it still ends with status 0.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "desktop.h"
+#include "e2e.h"
+
+using e2e::Xid;
+
+static std::ostream &
+operator<< (std::ostream &out, const Rgb &c)
+{
+  return out << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+namespace
+{
+
+const Rgb start_grey{ 128, 128, 128 };
+const Rgb default_swatch{ 127, 127, 127 };
+
+// One session: what the home holds at start, what swatch 0 then shows, and what is done to
+// the palette's place just before the eyedropper's release stores a colour there.
+struct Session
+{
+  const char *name;
+  void (*before_start) (const e2e::TempDir &home);
+  Rgb first_swatch;
+  void (*before_release) (const e2e::TempDir &home);
+  // What must still be there after the failed save.
+  void (*check_after) (const e2e::TempDir &home);
+};
+
+void
+nothing (const e2e::TempDir &)
+{
+}
+
+// A regular file where the configuration directory belongs: no palette can be read from it,
+// and neither creating the directory nor writing into it can succeed, not even for root.
+void
+config_is_a_file (const e2e::TempDir &home)
+{
+  e2e::write_file (home / ".config", "not a directory\n");
+}
+
+void
+config_is_still_that_file (const e2e::TempDir &home)
+{
+  EXPECT_FALSE (e2e::is_directory (home / ".config"));
+  EXPECT_EQ (e2e::read_file (home / ".config"), "not a directory\n");
+}
+
+void
+malformed_palette (const e2e::TempDir &home)
+{
+  mkdir ((home / ".config").c_str (), 0755);
+  e2e::write_file (home / ".config/HuevaneColours", "12 34 56\nabc 1 2\n");
+}
+
+// A directory with something in it where the palette file belongs: nothing can be renamed
+// over it.
+void
+palette_is_a_full_directory (const e2e::TempDir &home)
+{
+  std::string path = home / ".config/HuevaneColours";
+  ASSERT_EQ (remove (path.c_str ()), 0);
+  ASSERT_EQ (mkdir (path.c_str (), 0755), 0);
+  e2e::write_file (path + "/keep", "x");
+}
+
+void
+palette_is_still_that_directory (const e2e::TempDir &home)
+{
+  EXPECT_TRUE (e2e::is_directory (home / ".config/HuevaneColours"));
+  EXPECT_EQ (e2e::read_file (home / ".config/HuevaneColours/keep"), "x");
+  // Nothing of the failed write is left beside it.
+  EXPECT_EQ (e2e::list_directory (home / ".config"), std::vector<std::string>{ "HuevaneColours" });
+}
+
+class Silence : public testing::TestWithParam<Session>
+{
+};
+
+e2e::Rect
+centre_point (const e2e::Rect &r)
+{
+  return { r.x + r.width / 2, r.y + r.height / 2, 1, 1 };
+}
+
+Rgb
+pixel (const e2e::Rect &point)
+{
+  return desk::pixel_at (point.x, point.y);
+}
+
+} // namespace
+
+TEST_P (Silence, WholeSessionPrintsNothingAndEndsWithStatusZero)
+{
+  const Session &s = GetParam ();
+  e2e::TempDir home;
+  s.before_start (home);
+
+  e2e::Process p;
+  e2e::spawn_huevane (p, home.path);
+  Xid w = e2e::wait_for_managed_window (p.pid, "Huevane");
+  ASSERT_NE (w, 0u);
+  ASSERT_TRUE (e2e::wait_until ([w] { return e2e::active_window () == w; }));
+
+  // The preview is the one area of the start-up grey.
+  e2e::Rect preview;
+  ASSERT_TRUE (e2e::wait_until ([&] {
+    std::vector<e2e::Rect> a
+        = e2e::solid_areas (e2e::capture (e2e::client_rect (w)), start_grey, 40);
+    if (a.size () != 1)
+      return false;
+    preview = a[0];
+    return true;
+  })) << "no preview in the start-up grey";
+  e2e::Rect preview_centre = centre_point (preview);
+
+  // Type into the red entry: the focus starts on the red slider, Tab moves it on.
+  desk::key ("Tab");
+  desk::type_text ("200");
+  EXPECT_TRUE (e2e::wait_until ([&] {
+    return pixel (preview_centre) == Rgb{ 200, 128, 128 };
+  })) << "typing did not reach the red entry: preview "
+      << pixel (preview_centre);
+
+  // Click swatch 0, the top-left one.
+  std::vector<e2e::Rect> swatches
+      = e2e::solid_areas (e2e::capture (e2e::client_rect (w)), s.first_swatch, 10);
+  ASSERT_FALSE (swatches.empty ()) << "no swatch of colour " << s.first_swatch;
+  e2e::Rect swatch = swatches[0], swatch_centre = centre_point (swatch);
+  desk::move_pointer (swatch_centre.x, swatch_centre.y);
+  desk::click_button (1);
+  EXPECT_TRUE (e2e::wait_until ([&] { return pixel (preview_centre) == s.first_swatch; }))
+      << "the swatch click did not reach the preview: " << pixel (preview_centre);
+
+  // A patch of colour beside the window for the eyedropper to sample.
+  const Rgb patch_colour{ 30, 160, 220 };
+  e2e::Rect frame = e2e::frame_rect (w);
+  int patch_x = frame.x + frame.width + 40 + 60 <= 1280 ? frame.x + frame.width + 40 : 10;
+  e2e::ColourWindow patch ({ patch_x, frame.y, 60, 60 }, patch_colour, false, false);
+  e2e::Rect patch_centre = centre_point ({ patch_x, frame.y, 60, 60 });
+  ASSERT_TRUE (e2e::wait_until ([&] { return pixel (patch_centre) == patch_colour; }));
+
+  ASSERT_NO_FATAL_FAILURE (s.before_release (home));
+
+  // The eyedropper button stands right above the swatch grid, as wide as the grid.
+  desk::move_pointer (swatch.x + 20, swatch.y - 18);
+  desk::press_button (1);
+  desk::move_pointer (patch_centre.x, patch_centre.y);
+  EXPECT_TRUE (e2e::wait_until ([&] { return pixel (preview_centre) == patch_colour; }))
+      << "the eyedropper did not sample the patch: preview " << pixel (preview_centre);
+  desk::release_button (1);
+  // The release stores the colour in the selected swatch, whatever becomes of the file.
+  EXPECT_TRUE (e2e::wait_until ([&] { return pixel (swatch_centre) == patch_colour; }))
+      << "swatch 0 shows " << pixel (swatch_centre);
+
+  e2e::request_close (w);
+  ASSERT_TRUE (p.wait_exit ()) << "the process did not end";
+  EXPECT_TRUE (p.exited_with (0)) << "wait status " << p.status;
+  EXPECT_EQ (p.stdout_text (), "");
+  EXPECT_EQ (p.stderr_text (), "");
+  s.check_after (home);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    FailingPalettes, Silence,
+    testing::Values (
+        // No palette at start; at the release the configuration directory cannot be made.
+        Session{ "MissingPaletteThenNoWayToCreateIt", nothing, default_swatch, config_is_a_file,
+                 config_is_still_that_file },
+        // Only the first line reads; at the release the file cannot be replaced.
+        Session{ "MalformedPaletteThenUnreplaceable",
+                 malformed_palette,
+                 { 12, 34, 56 },
+                 palette_is_a_full_directory,
+                 palette_is_still_that_directory },
+        // The configuration directory is a file from the start: nothing reads, nothing saves.
+        Session{ "UnwritableConfigDirectory", config_is_a_file, default_swatch, nothing,
+                 config_is_still_that_file }),
+    [] (const testing::TestParamInfo<Session> &info) { return std::string (info.param.name); });
