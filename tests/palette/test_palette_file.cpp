@@ -347,8 +347,9 @@ TEST (PaletteFile, LinkedPaletteStaysALinkAndItsTargetIsReplaced)
   const struct
   {
     const char *name;
-    std::vector<std::pair<const char *, const char *>> links; // link, what it points to
-    const char *target;                                       // in the directory kept
+    // Each link and what it points to; "@" stands for the temporary HOME.
+    std::vector<std::pair<const char *, const char *>> links;
+    const char *target; // in the directory kept
     bool target_exists;
   } cases[] = {
     { "relative", { { ".config/HuevaneColours", "../kept/mine" } }, "mine", true },
@@ -362,6 +363,7 @@ TEST (PaletteFile, LinkedPaletteStaysALinkAndItsTargetIsReplaced)
   for (const auto &c : cases)
     {
       TempHome home;
+      auto dest_of = [&] (const char *to) { return to[0] == '@' ? home.dir + (to + 1) : to; };
       g_mkdir (home.config ().c_str (), 0755);
       std::string kept = path_in (home.dir, "kept");
       g_mkdir (kept.c_str (), 0755);
@@ -372,10 +374,7 @@ TEST (PaletteFile, LinkedPaletteStaysALinkAndItsTargetIsReplaced)
           chmod (target.c_str (), 0640);
         }
       for (const auto &[link, to] : c.links)
-        {
-          std::string dest = to[0] == '@' ? home.dir + (to + 1) : to;
-          ASSERT_EQ (symlink (dest.c_str (), path_in (home.dir, link).c_str ()), 0);
-        }
+        ASSERT_EQ (symlink (dest_of (to).c_str (), path_in (home.dir, link).c_str ()), 0);
       set_colours (bright);
       save_colours ();
       EXPECT_EQ (contents (target), palette_bytes (bright)) << c.name;
@@ -385,8 +384,7 @@ TEST (PaletteFile, LinkedPaletteStaysALinkAndItsTargetIsReplaced)
       for (const auto &[link, to] : c.links)
         {
           gchar *read = g_file_read_link (path_in (home.dir, link).c_str (), nullptr);
-          std::string dest = to[0] == '@' ? home.dir + (to + 1) : to;
-          EXPECT_EQ (read ? std::string (read) : "<not a link>", dest) << c.name;
+          EXPECT_EQ (read ? std::string (read) : "<not a link>", dest_of (to)) << c.name;
           g_free (read);
         }
       EXPECT_EQ (names_in (kept), std::vector<std::string>{ c.target }) << c.name;
