@@ -28,8 +28,9 @@ start (const std::vector<std::string> &argv)
   args.push_back (nullptr);
   GPid pid = 0;
   GError *error = nullptr;
-  if (!g_spawn_async (nullptr, args.data (), env, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid,
-                      &error))
+  if (!g_spawn_async (nullptr, args.data (), env,
+                      GSpawnFlags (G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH), nullptr,
+                      nullptr, &pid, &error))
     {
       std::fprintf (stderr, "bench: cannot start %s: %s\n", argv[0].c_str (), error->message);
       std::exit (1);

@@ -72,6 +72,19 @@ button (int number, bool down)
 }
 
 void
+key (const std::string &keysym, std::initializer_list<const char *> modifiers)
+{
+  for (const char *m : modifiers)
+    XTestFakeKeyEvent (dpy (), XKeysymToKeycode (dpy (), XStringToKeysym (m)), True, CurrentTime);
+  KeyCode code = XKeysymToKeycode (dpy (), XStringToKeysym (keysym.c_str ()));
+  XTestFakeKeyEvent (dpy (), code, True, CurrentTime);
+  XTestFakeKeyEvent (dpy (), code, False, CurrentTime);
+  for (const char *m : modifiers)
+    XTestFakeKeyEvent (dpy (), XKeysymToKeycode (dpy (), XStringToKeysym (m)), False, CurrentTime);
+  XSync (dpy (), False);
+}
+
+void
 sync ()
 {
   XSync (dpy (), False);

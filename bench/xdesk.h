@@ -2,6 +2,7 @@
 // finding another program's window.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "colour.h"
@@ -12,6 +13,9 @@ namespace xdesk
 void move_pointer (int x, int y, bool wait = true);
 void button (int number, bool down);
 void sync ();
+
+// A key by its keysym name, with modifiers held: key ("F4", { "Alt_L" }).
+void key (const std::string &keysym, std::initializer_list<const char *> modifiers = {});
 void flush ();
 
 Rgb pixel_at (int x, int y);

@@ -1,0 +1,131 @@
+// A scripted session with the real binary, for memcheck: start, type into an entry, click
+// swatches, sample with the eyedropper (which stores into the selected swatch and saves the
+// palette), quit by closing the window. Each step waits for its effect on screen, so a slow
+// program (under valgrind) is driven at its own pace. Exits with the program's status, or 1
+// when a step never showed its effect.
+//
+//   bench-session PROGRAM [ARG...]    (for instance: valgrind ... huevane)
+#include <cstdio>
+#include <glib.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "program.h"
+#include "window.h"
+#include "xdesk.h"
+
+namespace
+{
+
+constexpr Rgb sampled{ 200, 30, 40 };
+constexpr int step_timeout_ms = 60000;
+
+bool
+step (const char *what, bool done)
+{
+  std::printf ("session: %s: %s\n", what, done ? "done" : "NEVER SHOWN");
+  std::fflush (stdout);
+  return done;
+}
+
+bool
+palette_holds (const std::string &home, const std::string &first_line)
+{
+  gchar *path = g_build_filename (home.c_str (), ".config", "HuevaneColours", nullptr);
+  gchar *text = nullptr;
+  bool ok = g_file_get_contents (path, &text, nullptr, nullptr)
+            && g_str_has_prefix (text, (first_line + "\n").c_str ());
+  g_free (text);
+  g_free (path);
+  return ok;
+}
+
+} // namespace
+
+int
+main (int argc, char **argv)
+{
+  gtk_init (&argc, &argv);
+  if (argc < 2)
+    {
+      std::fprintf (stderr, "usage: bench-session PROGRAM [ARG...]\n");
+      return 2;
+    }
+  bench::Layout layout = bench::learn_layout ();
+  xdesk::Point patch = xdesk::add_patch (800, 100, 200, sampled);
+  std::vector<std::string> command (argv + 1, argv + argc);
+  bench::Child child = bench::start (command);
+
+  xdesk::Point origin;
+  bool ok = step ("window shown", bench::wait_for_window ("Huevane", origin, step_timeout_ms));
+  auto at = [&origin] (xdesk::Point p) { return xdesk::Point{ origin.x + p.x, origin.y + p.y }; };
+  xdesk::Point preview = at (layout.preview);
+  ok = ok
+       && step ("grey preview",
+                bench::wait_for_pixel (preview, { 128, 128, 128 }, step_timeout_ms));
+
+  auto click = [] (xdesk::Point p) {
+    xdesk::move_pointer (p.x, p.y);
+    g_usleep (100000);
+    xdesk::button (1, true);
+    xdesk::button (1, false);
+  };
+  if (ok)
+    {
+      // Type over the red entry's text: the emptied entry reads 0 and is rewritten to 0 with
+      // the cursor in front, so a 6 makes it 60.
+      click (at (layout.entry_r));
+      g_usleep (500000);
+      xdesk::key ("a", { "Control_L" });
+      xdesk::key ("6");
+      ok = step ("typed 6 over red",
+                 bench::wait_for_pixel (preview, { 60, 128, 128 }, step_timeout_ms));
+    }
+  if (ok)
+    {
+      click (at (layout.swatch_last));
+      g_usleep (300000);
+      click (at (layout.swatch_first));
+      ok = step ("swatches clicked",
+                 bench::wait_for_pixel (preview, { 127, 127, 127 }, step_timeout_ms));
+    }
+  if (ok)
+    {
+      xdesk::Point button = at (layout.eyedropper);
+      xdesk::move_pointer (button.x, button.y);
+      g_usleep (300000);
+      xdesk::button (1, true);
+      g_usleep (500000);
+      xdesk::move_pointer (patch.x, patch.y);
+      ok = step ("sampled", bench::wait_for_pixel (preview, sampled, step_timeout_ms));
+      xdesk::button (1, false);
+      long long end = now_us () + step_timeout_ms * 1000LL;
+      while (ok && now_us () < end && !palette_holds (child.home, "200 30 40"))
+        g_usleep (10000);
+      ok = ok && step ("palette saved", palette_holds (child.home, "200 30 40"));
+    }
+
+  int status = 1;
+  if (ok)
+    {
+      // Close the window the way a user does; the run then ends by itself.
+      xdesk::Point title = at ({ 20, 20 });
+      xdesk::move_pointer (title.x, title.y);
+      xdesk::key ("F4", { "Alt_L" });
+      long long end = now_us () + step_timeout_ms * 1000LL;
+      int wstatus = 0;
+      while (now_us () < end && waitpid (child.pid, &wstatus, WNOHANG) == 0)
+        g_usleep (20000);
+      if (WIFEXITED (wstatus) && now_us () < end)
+        {
+          status = WEXITSTATUS (wstatus);
+          child.pid = 0;
+          step ("quit", true);
+        }
+      else
+        step ("quit", false);
+    }
+  bench::stop (child);
+  return status;
+}
