@@ -208,9 +208,11 @@ constexpr int child_could_not_set_up = 3;
 
 TEST (PaletteFile, LocationFollowsHomeAloneAndIsBuiltAtEveryCall)
 {
-  std::optional<std::string> old_home;
+  std::optional<std::string> old_home, old_xdg;
   if (const char *h = g_getenv ("HOME"))
     old_home = h;
+  if (const char *x = g_getenv ("XDG_CONFIG_HOME"))
+    old_xdg = x;
   g_setenv ("XDG_CONFIG_HOME", "/elsewhere/config", TRUE);
 
   g_unsetenv ("HOME");
@@ -234,7 +236,10 @@ TEST (PaletteFile, LocationFollowsHomeAloneAndIsBuiltAtEveryCall)
       EXPECT_EQ (config_path (), c.path) << "HOME=\"" << c.home << "\"";
     }
 
-  g_unsetenv ("XDG_CONFIG_HOME");
+  if (old_xdg)
+    g_setenv ("XDG_CONFIG_HOME", old_xdg->c_str (), TRUE);
+  else
+    g_unsetenv ("XDG_CONFIG_HOME");
   if (old_home)
     g_setenv ("HOME", old_home->c_str (), TRUE);
   else
@@ -529,13 +534,15 @@ TEST (PaletteFile, KilledWhileSavingLeavesACompletePalette)
                 (void)!write (ready[1], "x", 1);
             }
         }
+      // With the write end closed here, a child that dies early ends the read.
+      close (ready[1]);
       char byte;
-      ASSERT_EQ (read (ready[0], &byte, 1), 1);
+      ssize_t got = read (ready[0], &byte, 1);
       g_usleep (std::uniform_int_distribution<> (0, 3000) (rng));
       kill (pid, SIGKILL);
       waitpid (pid, nullptr, 0);
       close (ready[0]);
-      close (ready[1]);
+      ASSERT_EQ (got, 1) << "round " << round << ": the child never finished a save";
 
       std::string bytes = contents (home.palette ());
       std::vector<Rgb> read_back = parse_palette (bytes);
