@@ -95,6 +95,30 @@ eyedropper_point ()
   return { r.x + 5, r.y + r.height / 2 };
 }
 
+// Counts the events of one kind that reach a widget after the program's handlers, which is
+// only when those handlers let them through (returned FALSE).
+struct Passed
+{
+  GtkWidget *widget;
+  gulong id;
+  int count = 0;
+
+  Passed (GtkWidget *w, const char *signal) : widget (w)
+  {
+    id = g_signal_connect (w, signal, G_CALLBACK (+[] (GtkWidget *, GdkEvent *, gpointer data) {
+                             static_cast<Passed *> (data)->count++;
+                             return FALSE;
+                           }),
+                           this);
+  }
+  ~Passed () { g_signal_handler_disconnect (widget, id); }
+  bool
+  reaches (int n)
+  {
+    return gui::wait_for ([this, n] { return count >= n; });
+  }
+};
+
 class Eyedropper : public ::testing::Test
 {
 protected:
@@ -229,8 +253,9 @@ TEST_F (Eyedropper, OtherButtonsOnTheEyedropperChangeNothing)
     {
       GdkPoint p = eyedropper_point ();
       desk::move_pointer (p.x, p.y);
+      Passed presses (state.eyedropper_button, "button-press-event");
       desk::press_button (button);
-      gui::run_for (50);
+      EXPECT_TRUE (presses.reaches (1)) << "the press of button " << button << " was kept";
       EXPECT_FALSE (state.eyedropper_active) << "button " << button;
       EXPECT_EQ (label (), idle_label);
       EXPECT_EQ (state.grabbed_seat, nullptr);
@@ -270,9 +295,10 @@ TEST_F (Eyedropper, Button3ReleaseAndKeysDoNotEndTheHold)
   ASSERT_TRUE (sliders_show (colour_a));
 
   // Button 3 pressed and released mid-hold: both reach the main window under the grab.
+  Passed releases (state.window, "button-release-event");
   desk::press_button (3);
   desk::release_button (3);
-  gui::run_for (50);
+  EXPECT_TRUE (releases.reaches (1)) << "the release of button 3 was kept";
   EXPECT_TRUE (state.eyedropper_active);
   EXPECT_EQ (label (), sampling_label);
   EXPECT_FALSE (pointer_is_free ());
@@ -280,9 +306,10 @@ TEST_F (Eyedropper, Button3ReleaseAndKeysDoNotEndTheHold)
   EXPECT_FALSE (on_button_release (state.window, &release3, nullptr));
 
   // The keyboard is not grabbed, and no key ends the hold, Escape included.
+  Passed keys (state.window, "key-press-event");
   for (const char *k : { "Escape", "Return", "space", "a" })
     gui::key (k);
-  gui::run_for (50);
+  EXPECT_TRUE (keys.reaches (4));
   EXPECT_TRUE (state.eyedropper_active);
   EXPECT_EQ (label (), sampling_label);
   EXPECT_FALSE (pointer_is_free ());
