@@ -1,4 +1,5 @@
 // Sliders and entries following each other, driven with real key input.
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -179,6 +180,79 @@ TEST (Channels, SetFromColourAlreadyCurrentMovesNothingAndStillRefreshes)
   EXPECT_GE (providers.seen (), 2) << "the preview got a new provider";
   EXPECT_EQ (providers.finalized (), providers.seen () - 1);
   EXPECT_EQ (providers.last_alive (), state.preview_provider);
+}
+
+// Nothing is guarded, coalesced or deferred: every slider and entry that changes emits once
+// per change, and each handler of the chain refreshes the display once at its end (the watch
+// sees a new preview provider per refresh).
+TEST (Channels, ChainsRunEveryHandlerAndRefreshAtEachStep)
+{
+  const struct
+  {
+    const char *what;
+    Rgb start;
+    std::function<void ()> act;
+    int value_changed;
+    int entry_changed;
+    int refreshes;
+  } cases[] = {
+    { "set 10, 20, 30 over 128s",
+      { 128, 128, 128 },
+      [] { set_sliders_from_colour (10, 20, 30); },
+      3,
+      3,
+      7 },
+    { "set the colour already current",
+      { 10, 20, 30 },
+      [] { set_sliders_from_colour (10, 20, 30); },
+      0,
+      0,
+      1 },
+    { "25 typed into 256",
+      { 25, 20, 30 },
+      [] {
+        gui::focus (state.entry_r);
+        gui::type ("6");
+      },
+      1,
+      2,
+      3 },
+    { "12 typed into 125",
+      { 12, 20, 30 },
+      [] {
+        gui::focus (state.entry_r);
+        gui::type ("5");
+      },
+      1,
+      1,
+      2 },
+    { "slider moved by a key",
+      { 128, 128, 128 },
+      [] {
+        gtk_widget_grab_focus (state.slider_r);
+        gui::key ("Right");
+      },
+      1,
+      1,
+      2 },
+  };
+  for (const auto &c : cases)
+    {
+      SCOPED_TRACE (c.what);
+      set_sliders_from_colour (c.start.r, c.start.g, c.start.b);
+      probe::SignalCounter moved ({ state.slider_r, state.slider_g, state.slider_b },
+                                  "value-changed");
+      probe::SignalCounter edited ({ state.entry_r, state.entry_g, state.entry_b }, "changed");
+      probe::ProviderWatch providers;
+      c.act ();
+      gui::settle ();
+      providers.observe ();
+      EXPECT_EQ (moved.count, c.value_changed);
+      EXPECT_EQ (edited.count, c.entry_changed);
+      EXPECT_EQ (providers.seen () - 1, c.refreshes);
+      EXPECT_EQ (providers.finalized (), providers.seen () - 1);
+      EXPECT_TRUE (editor_agrees ());
+    }
 }
 
 // Keyboard on a focused slider; a non-canonical entry before the moved channel is rewritten
