@@ -51,7 +51,8 @@ for n in $(seq 90 400); do
   [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 1 200); do
+  # A loaded machine may take seconds to start a server; wait up to 30.
+  for _ in $(seq 1 1200); do
     [ -e "/tmp/.X11-unix/X$n" ] && break
     kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.025
@@ -62,6 +63,8 @@ for n in $(seq 90 400); do
     display=":$n"
     break
   fi
+  # Not ours, or not up in time: stop our server, if it still runs, before trying the next.
+  kill "$xvfb_pid" 2>/dev/null
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=
 done
