@@ -60,6 +60,8 @@ main (int argc, char **argv)
   int stream_ms = argc > 2 ? std::atoi (argv[2]) : 4000;
   int runs = argc > 3 ? std::atoi (argv[3]) : 3;
   int burst = argc > 4 ? std::atoi (argv[4]) : 5000;
+  // The wait for the next frame varies from burst to burst: many bursts give a steady median.
+  int bursts = argc > 5 ? std::atoi (argv[5]) : 15;
 
   bench::Layout layout = bench::learn_layout ();
   xdesk::Point a = xdesk::add_patch (760, 100, 240, colour_a);
@@ -126,7 +128,7 @@ main (int argc, char **argv)
   std::vector<double> latencies_ms;
   double burst_rate = 0;
   int missed = 0;
-  for (int run = 0; run < runs + 2; run++)
+  for (int run = 0; run < bursts; run++)
     {
       xdesk::move_pointer (a.x, a.y);
       if (!bench::wait_for_pixel (preview, colour_a, 3000))
@@ -162,8 +164,8 @@ main (int argc, char **argv)
                stream_ms, runs, bench::median (rates), share * 100);
   for (double s : cpu_share)
     std::printf (" %.1f", s * 100);
-  std::printf (" %%); burst of %d at %.0f events/s; readout after %.1f ms (runs:", burst,
-               burst_rate, latency);
+  std::printf (" %%); %d bursts of %d at %.0f events/s; readout after %.1f ms (runs:", bursts,
+               burst, burst_rate, latency);
   for (double l : latencies_ms)
     std::printf (" %.1f", l);
   std::printf ("), %d bursts missed\n", missed);

@@ -152,7 +152,7 @@ main (int argc, char **argv)
   bench::row ("Per-sample cost (sample_colour_at_pointer, whole refresh chain)", us (sample_median),
               us (bare_median) + " (bare read)", ratio, "≤ 1.5", ratio <= 1.5 && wrong == 0);
   bench::row ("Per-sample cost with its frame drawn at once (for information)", us (drawn_median),
-              us (bare_median) + " (bare read)", drawn_median / bare_median, "—", true);
+              us (bare_median) + " (bare read)", drawn_median / bare_median, "—", std::nullopt);
   bench::close_window ();
   return wrong == 0 ? 0 : 1;
 }

@@ -3,6 +3,10 @@
 // The X window tree is polled every millisecond for the mapped window, then its pixels for the
 // first frame: the preview's grey for the program, the window's settled background for the
 // reference. Runs alternate between the two.
+//
+// The first GTK program on a display probes its GL visuals and leaves the answer on the root
+// window for later ones; the window this process builds to learn the layout is that first one,
+// so the probe falls on no measured start.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,11 +29,12 @@ struct Start
 // `spot` is relative to the window's origin; a colour of -1 means "whatever it settles on",
 // which is then returned through `colour`.
 Start
-time_start (const std::string &binary, const std::string &title, xdesk::Point spot, Rgb &colour)
+time_start (const std::vector<std::string> &command, const std::string &title, xdesk::Point spot,
+            Rgb &colour)
 {
   Start s;
   long long t0 = now_us ();
-  bench::Child child = bench::start ({ binary });
+  bench::Child child = bench::start (command);
   xdesk::Point origin;
   while (now_us () - t0 < 20000000 && !xdesk::find_viewable (title, origin))
     g_usleep (1000);
@@ -76,41 +81,53 @@ main (int argc, char **argv)
 
   bench::Layout layout = bench::learn_layout ();
   Rgb grey{ 128, 128, 128 };
-  Rgb settled{ -1, -1, -1 };
-  xdesk::Point centre{ 200, 150 };
-  // One unmeasured start each, which also learns the reference's background.
-  time_start (reference, "Huevane reference", centre, settled);
-  time_start (program, "Huevane", layout.preview, grey);
+  Rgb settled{ -1, -1, -1 }, settled_label{ -1, -1, -1 };
+  xdesk::Point centre{ 200, 150 }, corner{ 20, 20 };
+  const std::vector<std::string> plain{ reference }, labelled{ reference, "--label" };
+  // One unmeasured start each, which also learns the references' background.
+  time_start (plain, "Huevane reference", centre, settled);
+  time_start (labelled, "Huevane reference", corner, settled_label);
+  time_start ({ program }, "Huevane", layout.preview, grey);
 
-  std::vector<double> prog_ms, ref_ms, prog_map, ref_map, prog_kb, ref_kb;
+  std::vector<double> prog_ms, ref_ms, lab_ms, prog_map, ref_map, prog_kb, ref_kb, lab_kb;
   int failed = 0;
   for (int i = 0; i < runs; i++)
     {
-      Start r = time_start (reference, "Huevane reference", centre, settled);
-      Start p = time_start (program, "Huevane", layout.preview, grey);
-      if (r.to_frame_ms < 0 || p.to_frame_ms < 0)
+      Start r = time_start (plain, "Huevane reference", centre, settled);
+      Start l = time_start (labelled, "Huevane reference", corner, settled_label);
+      Start p = time_start ({ program }, "Huevane", layout.preview, grey);
+      if (r.to_frame_ms < 0 || l.to_frame_ms < 0 || p.to_frame_ms < 0)
         {
           failed++;
           continue;
         }
       ref_ms.push_back (r.to_frame_ms);
+      lab_ms.push_back (l.to_frame_ms);
       prog_ms.push_back (p.to_frame_ms);
       ref_map.push_back (r.to_map_ms);
       prog_map.push_back (p.to_map_ms);
       ref_kb.push_back (r.hwm_kb);
+      lab_kb.push_back (l.hwm_kb);
       prog_kb.push_back (p.hwm_kb);
     }
-  double pm = bench::median (prog_ms), rm = bench::median (ref_ms);
-  double pk = bench::median (prog_kb), rk = bench::median (ref_kb);
-  std::printf ("startup: %d runs each (%d failed); to first frame %.1f ms vs %.1f ms; to mapped "
-               "%.1f ms vs %.1f ms; VmHWM %.0f kB vs %.0f kB; reference background %d,%d,%d\n",
-               runs, failed, pm, rm, bench::median (prog_map), bench::median (ref_map), pk, rk,
-               settled.r, settled.g, settled.b);
+  double pm = bench::median (prog_ms), rm = bench::median (ref_ms), lm = bench::median (lab_ms);
+  double pk = bench::median (prog_kb), rk = bench::median (ref_kb), lk = bench::median (lab_kb);
+  std::printf ("startup: %d runs each (%d failed); to first frame %.1f ms vs %.1f ms (%.1f ms "
+               "with a label); to mapped %.1f ms vs %.1f ms; VmHWM %.0f kB vs %.0f kB (%.0f kB "
+               "with a label); reference background %d,%d,%d\n",
+               runs, failed, pm, rm, lm, bench::median (prog_map), bench::median (ref_map), pk, rk,
+               lk, settled.r, settled.g, settled.b);
   bench::row ("Start-up, exec to first frame drawn", bench::format ("%.1f ms", pm),
               bench::format ("%.1f ms (minimal GTK window)", rm), pm / rm, "≤ 1.2",
               failed == 0 && pm / rm <= 1.2);
+  bench::row ("Start-up against a window with one label (for information)",
+              bench::format ("%.1f ms", pm), bench::format ("%.1f ms (window and label)", lm),
+              pm / lm, "—", std::nullopt);
   bench::row ("Peak resident memory after start-up (VmHWM)", bench::format ("%.1f MiB", pk / 1024),
               bench::format ("%.1f MiB (minimal GTK window)", rk / 1024), pk / rk, "≤ 1.15",
               failed == 0 && pk / rk <= 1.15);
+  bench::row ("Peak resident memory against a window with one label (for information)",
+              bench::format ("%.1f MiB", pk / 1024),
+              bench::format ("%.1f MiB (window and label)", lk / 1024), pk / lk, "—", std::nullopt);
   return failed == 0 ? 0 : 1;
 }

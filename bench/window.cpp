@@ -105,10 +105,13 @@ learn_layout ()
 
 void
 row (const std::string &figure, const std::string &measured, const std::string &reference,
-     double ratio, const std::string &goal, bool met)
+     double ratio, const std::string &goal, std::optional<bool> met)
 {
   std::printf ("| %s | %s | %s | %.2f | %s | %s |\n", figure.c_str (), measured.c_str (),
-               reference.c_str (), ratio, goal.c_str (), met ? "yes" : "no");
+               reference.c_str (), ratio, goal.c_str (),
+               !met   ? "—"
+               : *met ? "yes"
+                      : "no");
   std::fflush (stdout);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,9 @@ struct Layout
 };
 Layout learn_layout ();
 
-// Prints one row of the results table.
+// Prints one row of the results table; a row without a goal shows "—" for met.
 void row (const std::string &figure, const std::string &measured, const std::string &reference,
-          double ratio, const std::string &goal, bool met);
+          double ratio, const std::string &goal, std::optional<bool> met);
 
 double median (std::vector<double> v);
 

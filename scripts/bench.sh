@@ -35,7 +35,7 @@ run () {
 }
 
 run sample-cost "$bench/bench-sample-cost" 500 7
-run follow "$bench/bench-follow" "$program" 4000 3 5000
+run follow "$bench/bench-follow" "$program" 4000 3 5000 15
 run startup "$bench/bench-startup" "$program" "$bench/bench-reference-window" 11
 run growth "$bench/bench-growth" 100000
 G_SLICE=always-malloc G_DEBUG=gc-friendly \
