@@ -16,7 +16,15 @@ meson test -C build-test --print-errorlogs "$@" 2>&1 | tee build-test/test-outpu
 status=${PIPESTATUS[0]}
 
 summary () { grep -E "^$1:" build-test/test-output.txt | tail -n 1 | awk '{ print $NF }'; }
-ok=$(summary Ok); fail=$(summary Fail); timeout=$(summary Timeout)
-unexpected=$(summary 'Unexpected Pass')
-echo "${ok:-0} passed, $(( ${fail:-0} + ${timeout:-0} + ${unexpected:-0} )) failed"
+if grep -qE '^Ok:' build-test/test-output.txt; then
+  ok=$(summary Ok); fail=$(summary Fail); timeout=$(summary Timeout)
+  unexpected=$(summary 'Unexpected Pass')
+  echo "${ok:-0} passed, $(( ${fail:-0} + ${timeout:-0} + ${unexpected:-0} )) failed"
+else
+  # Interrupted before meson's summary: count the results it printed.
+  results () { grep -cE "^ *[0-9]+/[0-9]+ .* $1 " build-test/test-output.txt; }
+  echo "meson test ended before its summary; counted from the results above:"
+  echo "$(results OK) passed, $(( $(results FAIL) + $(results TIMEOUT) + $(results UNEXPECTEDPASS) + $(results ERROR) + $(results INTERRUPT) )) failed"
+  [ "$status" = 0 ] && status=1
+fi
 exit "$status"
