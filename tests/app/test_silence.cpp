@@ -1,6 +1,6 @@
-// The program says nothing of its own: over whole sessions that meet every failure it keeps
-// silent about (a missing, a malformed or an unwritable palette), its stdout
-// and stderr stay empty and it still ends with status 0.
+// The program says nothing of its own: over whole sessions that meet the palette failures it
+// keeps silent about (missing, malformed, unwritable), its stdout and stderr stay empty and it
+// still ends with status 0.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
