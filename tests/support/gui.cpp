@@ -103,11 +103,18 @@ click (GtkWidget *widget, int button)
 void
 focus (GtkWidget *entry)
 {
-  // Another click at the same spot soon after would be a double or triple click, which
-  // selects text: an entry that has the focus already is not clicked again.
+  // A press near the last one soon after it would make a double or triple click, which
+  // selects text and can leave the entry holding the keys: an entry that has the focus
+  // already is not clicked again, and the clicks alternate between two spots far apart.
+  static int clicks = 0;
   if (!gtk_widget_has_focus (entry))
     {
-      click (entry);
+      GdkRectangle r = screen_rect (entry);
+      int offset = (clicks++ % 2 ? 1 : -1) * (r.width / 4);
+      desk::move_pointer (r.x + r.width / 2 + offset, r.y + r.height / 2);
+      settle ();
+      desk::click_button (1);
+      settle ();
       wait_for ([entry] { return gtk_widget_has_focus (entry); });
     }
   key ("End");
