@@ -52,6 +52,15 @@ editor_agrees ()
   return ::testing::AssertionSuccess ();
 }
 
+// Keys sent on the helpers' connection can reach the toolkit a moment after settle () has
+// returned: wait until the entries and sliders reach the state a step should end in, so that
+// the checks that follow look at its end.
+void
+await (const std::string &texts, Rgb sliders)
+{
+  gui::wait_for ([&] { return gui::entry_texts () == texts && gui::slider_values () == sliders; });
+}
+
 } // namespace
 
 TEST (Channels, StartUpEndsAt128Everywhere)
@@ -103,6 +112,7 @@ TEST (Channels, TypedTextsSetTheSliderAndRewriteTheEntry)
       for (const char *k : c.keys)
         gui::key (k);
       gui::type (c.typed);
+      await (std::string (c.text) + "|40|200", { c.value, 40, 200 });
       EXPECT_EQ (gui::text_of (state.entry_r), c.text);
       EXPECT_EQ (gui::value_of (state.slider_r), c.value);
       EXPECT_EQ (gui::entry_texts (), std::string (c.text) + "|40|200");
@@ -136,10 +146,12 @@ TEST (Channels, SelectAllAndTypeOverIt)
   gui::focus (state.entry_r);
   gui::key ("a", { "Control_L" });
   gui::type ("5");
+  await ("50|128|128", { 50, 128, 128 });
   EXPECT_EQ (gui::text_of (state.entry_r), "50");
   EXPECT_EQ (gui::value_of (state.slider_r), 50);
   EXPECT_EQ (gtk_editable_get_position (GTK_EDITABLE (state.entry_r)), 1) << "caret after the 5";
   gui::type ("4");
+  await ("255|128|128", { 255, 128, 128 });
   EXPECT_EQ (gui::text_of (state.entry_r), "255");
   EXPECT_EQ (gui::value_of (state.slider_r), 255);
   EXPECT_TRUE (editor_agrees ());
@@ -160,6 +172,7 @@ TEST (Channels, SetFromColourAlreadyCurrentMovesNothingAndStillRefreshes)
   set_sliders_from_colour (12, 40, 200);
   gui::focus (state.entry_r);
   gui::type ("x");
+  await ("12x|40|200", { 12, 40, 200 });
   ASSERT_EQ (gui::entry_texts (), "12x|40|200");
   // Stale readouts show whether the closing refresh ran.
   gtk_entry_set_text (GTK_ENTRY (state.rgb_output), "stale");
@@ -192,6 +205,8 @@ TEST (Channels, ChainsRunEveryHandlerAndRefreshAtEachStep)
     const char *what;
     Rgb start;
     std::function<void ()> act;
+    const char *texts;
+    Rgb end;
     int value_changed;
     int entry_changed;
     int refreshes;
@@ -199,12 +214,16 @@ TEST (Channels, ChainsRunEveryHandlerAndRefreshAtEachStep)
     { "set 10, 20, 30 over 128s",
       { 128, 128, 128 },
       [] { set_sliders_from_colour (10, 20, 30); },
+      "10|20|30",
+      { 10, 20, 30 },
       3,
       3,
       7 },
     { "set the colour already current",
       { 10, 20, 30 },
       [] { set_sliders_from_colour (10, 20, 30); },
+      "10|20|30",
+      { 10, 20, 30 },
       0,
       0,
       1 },
@@ -214,6 +233,8 @@ TEST (Channels, ChainsRunEveryHandlerAndRefreshAtEachStep)
         gui::focus (state.entry_r);
         gui::type ("6");
       },
+      "255|20|30",
+      { 255, 20, 30 },
       1,
       2,
       3 },
@@ -223,6 +244,8 @@ TEST (Channels, ChainsRunEveryHandlerAndRefreshAtEachStep)
         gui::focus (state.entry_r);
         gui::type ("5");
       },
+      "125|20|30",
+      { 125, 20, 30 },
       1,
       1,
       2 },
@@ -232,6 +255,8 @@ TEST (Channels, ChainsRunEveryHandlerAndRefreshAtEachStep)
         gtk_widget_grab_focus (state.slider_r);
         gui::key ("Right");
       },
+      "129|128|128",
+      { 129, 128, 128 },
       1,
       1,
       2 },
@@ -245,8 +270,9 @@ TEST (Channels, ChainsRunEveryHandlerAndRefreshAtEachStep)
       probe::SignalCounter edited ({ state.entry_r, state.entry_g, state.entry_b }, "changed");
       probe::ProviderWatch providers;
       c.act ();
-      gui::settle ();
+      await (c.texts, c.end);
       providers.observe ();
+      EXPECT_EQ (gui::entry_texts (), c.texts);
       EXPECT_EQ (moved.count, c.value_changed);
       EXPECT_EQ (edited.count, c.entry_changed);
       EXPECT_EQ (providers.seen () - 1, c.refreshes);
@@ -263,6 +289,7 @@ TEST (Channels, SliderMovedByKeysRewritesItsEntry)
   gui::focus (state.entry_r);
   gui::key ("Home");
   gui::type ("0");
+  await ("012|100|50", { 12, 100, 50 });
   ASSERT_EQ (gui::entry_texts (), "012|100|50");
 
   gtk_widget_grab_focus (state.slider_b);
@@ -277,6 +304,7 @@ TEST (Channels, SliderMovedByKeysRewritesItsEntry)
     {
       SCOPED_TRACE (m.key);
       gui::key (m.key);
+      await ("12|100|" + std::to_string (m.value), { 12, 100, m.value });
       EXPECT_EQ (gui::slider_values (), (Rgb{ 12, 100, m.value }));
       EXPECT_EQ (gui::entry_texts (), "12|100|" + std::to_string (m.value));
       EXPECT_TRUE (editor_agrees ());
@@ -307,9 +335,9 @@ TEST (Channels, SliderMovedByPointerRewritesItsEntry)
       EXPECT_TRUE (editor_agrees ());
     }
   desk::release_button (1);
-  gui::settle ();
+  EXPECT_TRUE (gui::wait_for ([] { return gui::value_of (state.slider_g) < 180; }))
+      << "slider at " << gui::value_of (state.slider_g);
   int g = gui::value_of (state.slider_g);
-  EXPECT_LT (g, 180);
   EXPECT_EQ (gui::entry_texts (), "10|" + std::to_string (g) + "|30");
   EXPECT_TRUE (editor_agrees ());
 }

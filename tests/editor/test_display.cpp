@@ -94,6 +94,7 @@ TEST (Display, TypedValueReachesReadoutsAndPreview)
   gui::key ("BackSpace");
   gui::type ("255");
   pointer_away ();
+  gui::wait_for ([] { return gui::slider_values () == Rgb{ 255, 171, 0 }; });
   EXPECT_EQ (gui::text_of (state.rgb_output), "255,171,0");
   EXPECT_EQ (gui::text_of (state.hex_output), "#ffab00");
   EXPECT_TRUE (preview_shows ({ 255, 171, 0 }));
@@ -113,15 +114,19 @@ TEST (Display, OneProviderOfTheProgramAfterManyRefreshes)
       update_colour_display ();
       providers.observe ();
     }
+  // Then real keys: 77 typed into green, blue moved to its end and one step back.
+  set_sliders_from_colour (0, 0, 0);
+  providers.observe ();
   gui::focus (state.entry_g);
-  gui::type ("x");
-  gui::key ("a", { "Control_L" });
+  gui::key ("BackSpace");
   gui::type ("77");
   gtk_widget_grab_focus (state.slider_b);
   ASSERT_TRUE (gui::wait_for ([] { return gtk_widget_has_focus (state.slider_b); }));
-  gui::key ("Page_Up");
+  gui::key ("End");
   gui::key ("Left");
-  gui::settle ();
+  ASSERT_TRUE (gui::wait_for ([] {
+    return gui::slider_values () == Rgb{ 0, 77, 254 };
+  })) << rgb_text (gui::slider_values ());
   providers.observe ();
 
   EXPECT_GT (providers.seen (), 120);
