@@ -143,11 +143,12 @@ main (int argc, char **argv)
   double bare_median = bench::median (bare_us);
   double sample_median = bench::median (sample_us);
   double drawn_median = bench::median (drawn_us);
-  std::printf ("sample-cost: %d rounds of %d calls; bare %.1f µs, sample %.1f µs, sample+draw "
+  std::printf ("sample-cost: %d calls of sample_colour_at_pointer in all; %d rounds of %d calls; "
+               "bare %.1f µs, sample %.1f µs, sample+draw "
                "%.1f µs (median per call); %d samples read a wrong colour; %d of %d forced "
                "frames drew the preview\n",
-               rounds, n, bare_median, sample_median, drawn_median, wrong, draws_before,
-               drawn_calls);
+               n / 5 + rounds * (n + n / 5), rounds, n, bare_median, sample_median, drawn_median,
+               wrong, draws_before, drawn_calls);
   double ratio = sample_median / bare_median;
   bench::row ("Per-sample cost (sample_colour_at_pointer, whole refresh chain)", us (sample_median),
               us (bare_median) + " (bare read)", ratio, "≤ 1.5", ratio <= 1.5 && wrong == 0);

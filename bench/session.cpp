@@ -2,9 +2,10 @@
 // swatches, sample with the eyedropper (which stores into the selected swatch and saves the
 // palette), quit by closing the window. Each step waits for its effect on screen, so a slow
 // program (under valgrind) is driven at its own pace. Exits with the program's status, or 1
-// when a step never showed its effect.
+// when a step never showed its effect. With --start-only, the session is start, first frame,
+// quit (for profiling the start-up).
 //
-//   bench-session PROGRAM [ARG...]    (for instance: valgrind ... huevane)
+//   bench-session [--start-only] PROGRAM [ARG...]    (for instance: valgrind ... huevane)
 #include <cstdio>
 #include <glib.h>
 #include <string>
@@ -47,14 +48,16 @@ int
 main (int argc, char **argv)
 {
   gtk_init (&argc, &argv);
-  if (argc < 2)
+  bool start_only = argc > 1 && std::string (argv[1]) == "--start-only";
+  int first_arg = start_only ? 2 : 1;
+  if (argc <= first_arg)
     {
-      std::fprintf (stderr, "usage: bench-session PROGRAM [ARG...]\n");
+      std::fprintf (stderr, "usage: bench-session [--start-only] PROGRAM [ARG...]\n");
       return 2;
     }
   bench::Layout layout = bench::learn_layout ();
   xdesk::Point patch = xdesk::add_patch (800, 100, 200, sampled);
-  std::vector<std::string> command (argv + 1, argv + argc);
+  std::vector<std::string> command (argv + first_arg, argv + argc);
   bench::Child child = bench::start (command);
 
   xdesk::Point origin;
@@ -71,7 +74,7 @@ main (int argc, char **argv)
     xdesk::button (1, true);
     xdesk::button (1, false);
   };
-  if (ok)
+  if (ok && !start_only)
     {
       // Type over the red entry's text: the emptied entry reads 0 and is rewritten to 0 with
       // the cursor in front, so a 6 makes it 60.
@@ -82,7 +85,7 @@ main (int argc, char **argv)
       ok = step ("typed 6 over red",
                  bench::wait_for_pixel (preview, { 60, 128, 128 }, step_timeout_ms));
     }
-  if (ok)
+  if (ok && !start_only)
     {
       click (at (layout.swatch_last));
       g_usleep (300000);
@@ -90,7 +93,7 @@ main (int argc, char **argv)
       ok = step ("swatches clicked",
                  bench::wait_for_pixel (preview, { 127, 127, 127 }, step_timeout_ms));
     }
-  if (ok)
+  if (ok && !start_only)
     {
       xdesk::Point button = at (layout.eyedropper);
       xdesk::move_pointer (button.x, button.y);
