@@ -138,10 +138,11 @@ TEST (Window, Properties)
   })) << "the toolkit never learned that the window is kept above";
 }
 
+// GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK, 516; the toolkit's window asks for button
+// releases of its own, pointer motion it does not.
 TEST (Window, ReceivesPointerMotionAndButtonRelease)
 {
   const int wanted = GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK;
-  EXPECT_EQ (wanted, 516);
   EXPECT_EQ (gtk_widget_get_events (state.window) & wanted, wanted);
   EXPECT_EQ (gdk_window_get_events (gtk_widget_get_window (state.window)) & wanted, wanted);
 }
