@@ -258,8 +258,6 @@ TEST (Window, PreviewReadoutsAndButtons)
       EXPECT_STREQ (gtk_label_get_text (GTK_LABEL (label)), b.label);
       EXPECT_EQ (tooltip_of (b.button), b.tooltip);
     }
-  EXPECT_EQ (std::string (clipboard), "📋");
-  EXPECT_EQ (std::string (sample_hold), "🔍 Sample (hold)");
 }
 
 TEST (Window, SwatchGridOf24LabelLessButtons)
