@@ -1,7 +1,9 @@
 // No growth: resident memory of the real window after 1 000 samples and after 100 000, with
 // the pointer alternating between two patches so that every sample changes the colour and
 // replaces the preview's style provider. The toolkit handles its pending work (frames
-// included) after each sample, as it does between motion events.
+// included) after each sample, as it does between motion events. The resident size is that of
+// this process, which holds the window and, as the first GTK program on its display, the
+// toolkit's one-time GL probe as well; only the difference counts.
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -47,7 +49,8 @@ main (int argc, char **argv)
                "read a wrong colour\n",
                total, seconds, rss_first, first, rss_last, total, wrong);
   bench::row (bench::format ("Resident memory growth, %d → %d samples", first, total),
-              bench::format ("%+ld KiB", grown), bench::format ("%ld KiB at %d", rss_first, first),
+              bench::format ("%+ld KiB", grown),
+              bench::format ("%ld KiB at %d (bench process)", rss_first, first),
               static_cast<double> (rss_last) / rss_first, "growth < 1024 KiB",
               grown < 1024 && wrong == 0);
   bench::close_window ();
