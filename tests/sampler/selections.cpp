@@ -25,4 +25,11 @@ primary_owner ()
   return XGetSelectionOwner (desk::display (), XA_PRIMARY);
 }
 
+unsigned long
+owner (const char *selection)
+{
+  Display *dpy = desk::display ();
+  return XGetSelectionOwner (dpy, XInternAtom (dpy, selection, False));
+}
+
 } // namespace selections

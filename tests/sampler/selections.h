@@ -10,4 +10,7 @@ unsigned long own_primary ();
 // The window that owns PRIMARY now, 0 for none.
 unsigned long primary_owner ();
 
+// The window that owns the named selection ("CLIPBOARD") now, 0 for none.
+unsigned long owner (const char *selection);
+
 } // namespace selections
