@@ -30,7 +30,7 @@ if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
     openbox --sm-disable >/dev/null 2>&1 &
     pids+=($!)
     # Wait until openbox has claimed the screen, so windows are managed from the start.
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 1200); do
       xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
       sleep 0.025
     done
@@ -40,8 +40,23 @@ if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
   exit $status
 fi
 
+# Everything started in the session carries this mark in its environment, so that it can be
+# found and stopped even after its parent has gone (services the buses start are reparented).
+desktop_mark="HUEVANE_DESKTOP_ID=$$.$RANDOM$RANDOM"
+stop_marked () {
+  local f p
+  for f in $(grep -lzx "$desktop_mark" /proc/[0-9]*/environ 2>/dev/null); do
+    p=${f#/proc/}
+    kill "${p%/environ}" 2>/dev/null
+  done
+}
+
 xvfb_pid=
-cleanup () { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null; }
+cleanup () {
+  # Whatever the command or the session left running, then the X server.
+  stop_marked
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+}
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
@@ -81,5 +96,8 @@ if [ "$scale" != 1 ]; then
 fi
 args=()
 [ "$wm" = 0 ] && args+=(--no-wm)
-HUEVANE_DESKTOP_INNER=1 dbus-run-session -- "$0" "${args[@]}" --inner "$@" 2> >(grep -v 'fd limit' >&2)
+# In the background, so that a signal to this script is handled at once, not after the command.
+env "$desktop_mark" HUEVANE_DESKTOP_INNER=1 dbus-run-session -- "$0" "${args[@]}" --inner "$@" \
+  <&0 2> >(grep -v 'fd limit' >&2) &
+wait $!
 exit $?
