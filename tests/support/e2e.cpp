@@ -518,9 +518,17 @@ ColourWindow::~ColourWindow ()
 Image
 capture (Rect area)
 {
+  Display *d = dpy ();
+  // Only what is on the screen can be read.
+  int screen_w = DisplayWidth (d, DefaultScreen (d)),
+      screen_h = DisplayHeight (d, DefaultScreen (d));
+  int x0 = std::max (area.x, 0), y0 = std::max (area.y, 0);
+  int x1 = std::min (area.x + area.width, screen_w), y1 = std::min (area.y + area.height, screen_h);
+  area = { x0, y0, std::max (x1 - x0, 0), std::max (y1 - y0, 0) };
   Image image;
   image.area = area;
-  Display *d = dpy ();
+  if (area.width == 0 || area.height == 0)
+    return image;
   XImage *x = XGetImage (d, DefaultRootWindow (d), area.x, area.y, unsigned (area.width),
                          unsigned (area.height), AllPlanes, ZPixmap);
   if (!x)

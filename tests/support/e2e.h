@@ -127,7 +127,8 @@ struct ColourWindow
   ColourWindow &operator= (const ColourWindow &) = delete;
 };
 
-// Screen pixels of a rectangle, read back from the root window in one request.
+// Screen pixels of a rectangle, read back from the root window in one request; the part off
+// the screen is cut away (area tells what was read).
 struct Image
 {
   Rect area;
