@@ -122,7 +122,7 @@ TEST_F (Clipboard, CopyTakesTheReadoutOfTheMomentAndKeepsIt)
   gui::focus (state.entry_b);
   gui::key ("BackSpace");
   gui::type ("9");
-  ASSERT_EQ (gui::text_of (state.rgb_output), "255,171,9");
+  ASSERT_TRUE (gui::wait_for ([] { return gui::text_of (state.rgb_output) == "255,171,9"; }));
   click_copy (state.rgb_copy_button);
   EXPECT_EQ (paste ("clipboard"), "255,171,9");
 

@@ -168,8 +168,16 @@ protected:
   {
     GdkPoint p = eyedropper_point ();
     desk::move_pointer (p.x, p.y);
-    gui::run_for (50);
-    Rgb under = desk::pixel_at (p.x, p.y);
+    // The button lights up under the pointer; the press samples what is drawn then.
+    EXPECT_TRUE (gui::wait_for ([] {
+      return gtk_widget_get_state_flags (state.eyedropper_button) & GTK_STATE_FLAG_PRELIGHT;
+    }));
+    Rgb under;
+    gui::wait_for ([&] {
+      under = desk::pixel_at (p.x, p.y);
+      gui::run_for (50);
+      return desk::pixel_at (p.x, p.y) == under;
+    });
     desk::press_button (1);
     EXPECT_TRUE (gui::wait_for ([] { return state.eyedropper_active; }));
     return under;
@@ -185,7 +193,13 @@ unsigned long Eyedropper::bands = 0;
 TEST_F (Eyedropper, HoldGrabsThePointerForTheMainWindowAndFollowsIt)
 {
   ASSERT_TRUE (pointer_is_free ());
+  // The display keeps named cursors in a cache and hands out references to the one object:
+  // its count shows whether the program holds on to the crosshair.
+  GdkCursor *crosshair = gdk_cursor_new_from_name (gdk_display_get_default (), "crosshair");
+  ASSERT_NE (crosshair, nullptr);
+  guint refs_before = G_OBJECT (crosshair)->ref_count;
   Rgb under_button = press_eyedropper ();
+  EXPECT_EQ (G_OBJECT (crosshair)->ref_count, refs_before) << "the program keeps the cursor";
 
   EXPECT_EQ (label (), sampling_label);
   EXPECT_EQ (state.grabbed_seat, gdk_display_get_default_seat (gdk_display_get_default ()));
@@ -239,6 +253,8 @@ TEST_F (Eyedropper, HoldGrabsThePointerForTheMainWindowAndFollowsIt)
   EXPECT_FALSE (gdk_display_device_is_grabbed (gdk_display_get_default (), pointer));
   EXPECT_EQ (gdk_window_get_cursor (gtk_widget_get_window (state.window)), nullptr);
   EXPECT_NE (shown_cursor (), "crosshair");
+  EXPECT_EQ (G_OBJECT (crosshair)->ref_count, refs_before);
+  g_object_unref (crosshair);
   EXPECT_EQ (gui::slider_values (), colour_b);
 
   // Idle again: motion samples nothing.

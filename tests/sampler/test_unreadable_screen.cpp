@@ -70,7 +70,7 @@ TEST (UnreadableScreen, HoldStoresWhatTheSlidersHeld)
   EXPECT_EQ (gui::text_of (state.hex_output), "#7f7f7f");
 
   gui::key ("BackSpace");
-  EXPECT_EQ (gui::slider_values (), (Rgb{ 127, 12, 127 }));
+  EXPECT_TRUE (gui::wait_for ([] { return gui::slider_values () == Rgb{ 127, 12, 127 }; }));
   EXPECT_TRUE (state.eyedropper_active);
 
   desk::release_button (1);
