@@ -375,6 +375,9 @@ TEST_F (Eyedropper, RefusedGrabStillBeginsTheHold)
   EXPECT_TRUE (on_motion_notify (state.window, &motion, nullptr));
   EXPECT_EQ (gui::slider_values (), colour_b);
 
+  GdkCursor *watch = gdk_cursor_new_from_name (gdk_display_get_default (), "watch");
+  gdk_window_set_cursor (gtk_widget_get_window (state.window), watch);
+  g_object_unref (watch);
   GdkEventButton release1 = button_event (1, GDK_BUTTON_RELEASE);
   EXPECT_TRUE (on_button_release (state.window, &release1, nullptr));
   EXPECT_FALSE (state.eyedropper_active);
