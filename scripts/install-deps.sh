@@ -3,19 +3,22 @@
 #   scripts/install-deps.sh run     what building and running need
 #   scripts/install-deps.sh test    that, plus the private desktop and tools the tests use
 #   scripts/install-deps.sh bench   that, plus the benchmarks' tools
+#   scripts/install-deps.sh fuzz    clang and its libFuzzer runtime, for scripts/fuzz.sh
 set -eu
 
 run_packages="g++ meson ninja-build pkg-config libgtk-3-dev fonts-noto-color-emoji"
-test_packages="$run_packages libgtest-dev libx11-dev libxtst-dev xvfb xauth openbox dbus
+test_packages="$run_packages libgtest-dev libx11-dev libxtst-dev libxfixes-dev libatspi2.0-dev xvfb xauth openbox dbus
   dbus-x11 at-spi2-core python3-pyatspi xdotool xclip x11-utils x11-xserver-utils imagemagick
   parcellite desktop-file-utils appstream clang-format librsvg2-bin librsvg2-common"
 bench_packages="$test_packages valgrind"
+fuzz_packages="clang libclang-rt-14-dev pkg-config libglib2.0-dev"
 
 case "${1:-run}" in
   run) wanted=$run_packages ;;
   test) wanted=$test_packages ;;
   bench) wanted=$bench_packages ;;
-  *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+  fuzz) wanted=$fuzz_packages ;;
+  *) echo "usage: $0 run|test|bench|fuzz" >&2; exit 2 ;;
 esac
 
 missing=()
