@@ -53,8 +53,8 @@ build_channel_row (GtkWidget *slider_box, const char *label_text, GtkWidget *&sl
 
 // A read-only readout with its copy button.
 void
-build_readout_row (GtkWidget *output_box, const char *text, const char *tooltip,
-                   GCallback on_copy, GtkWidget *&output, GtkWidget *&copy_button)
+build_readout_row (GtkWidget *output_box, const char *text, const char *tooltip, GCallback on_copy,
+                   GtkWidget *&output, GtkWidget *&copy_button)
 {
   GtkWidget *row = new_box (output_box, GTK_ORIENTATION_HORIZONTAL, 6, FALSE);
 
@@ -97,8 +97,8 @@ build_window (GtkApplication *app)
   g_signal_connect (state.preview_area, "draw", G_CALLBACK (on_draw_preview), nullptr);
 
   GtkWidget *output_box = new_box (preview_row, GTK_ORIENTATION_VERTICAL, 6, TRUE);
-  build_readout_row (output_box, "128,128,128", "Copy RGB value",
-                     G_CALLBACK (on_rgb_copy_clicked), state.rgb_output, state.rgb_copy_button);
+  build_readout_row (output_box, "128,128,128", "Copy RGB value", G_CALLBACK (on_rgb_copy_clicked),
+                     state.rgb_output, state.rgb_copy_button);
   build_readout_row (output_box, "#808080", "Copy hex value", G_CALLBACK (on_hex_copy_clicked),
                      state.hex_output, state.hex_copy_button);
 
@@ -137,8 +137,7 @@ activate (GtkApplication *app, gpointer)
     g_signal_connect (slider, "value-changed", G_CALLBACK (on_slider_changed), nullptr);
   for (GtkWidget *entry : { state.entry_r, state.entry_g, state.entry_b })
     g_signal_connect (entry, "changed", G_CALLBACK (on_entry_changed), nullptr);
-  g_signal_connect (state.window, "button-release-event", G_CALLBACK (on_button_release),
-                    nullptr);
+  g_signal_connect (state.window, "button-release-event", G_CALLBACK (on_button_release), nullptr);
   g_signal_connect (state.window, "motion-notify-event", G_CALLBACK (on_motion_notify), nullptr);
   gtk_widget_add_events (state.window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK);
 

@@ -102,8 +102,8 @@ sample_colour_at_pointer ()
     {
       int column = MIN (px.offset, gdk_pixbuf_get_width (pixbuf) - 1);
       int row = MIN (py.offset, gdk_pixbuf_get_height (pixbuf) - 1);
-      pixel += row * gdk_pixbuf_get_rowstride (pixbuf)
-               + column * gdk_pixbuf_get_n_channels (pixbuf);
+      pixel
+          += row * gdk_pixbuf_get_rowstride (pixbuf) + column * gdk_pixbuf_get_n_channels (pixbuf);
     }
   set_sliders_from_colour (pixel[0], pixel[1], pixel[2]);
   g_object_unref (pixbuf);

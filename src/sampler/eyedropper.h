@@ -3,8 +3,7 @@
 
 #include <gtk/gtk.h>
 
-gboolean on_eyedropper_button_press (GtkWidget *widget, GdkEventButton *event,
-                                     gpointer user_data);
+gboolean on_eyedropper_button_press (GtkWidget *widget, GdkEventButton *event, gpointer user_data);
 gboolean on_motion_notify (GtkWidget *widget, GdkEventMotion *event, gpointer user_data);
 gboolean on_button_release (GtkWidget *widget, GdkEventButton *event, gpointer user_data);
 

@@ -14,8 +14,7 @@ namespace desk
 Display *
 display ()
 {
-  static Display *dpy = []
-  {
+  static Display *dpy = [] {
     Display *d = XOpenDisplay (nullptr);
     if (!d)
       {
@@ -110,12 +109,24 @@ type_text (const std::string &text)
       std::string name;
       switch (c)
         {
-        case ' ': name = "space"; break;
-        case '.': name = "period"; break;
-        case ',': name = "comma"; break;
-        case '-': name = "minus"; break;
-        case '+': key ("plus", { "Shift_L" }); continue;
-        case '#': key ("numbersign", { "Shift_L" }); continue;
+        case ' ':
+          name = "space";
+          break;
+        case '.':
+          name = "period";
+          break;
+        case ',':
+          name = "comma";
+          break;
+        case '-':
+          name = "minus";
+          break;
+        case '+':
+          key ("plus", { "Shift_L" });
+          continue;
+        case '#':
+          key ("numbersign", { "Shift_L" });
+          continue;
         default:
           if (c >= 'A' && c <= 'Z')
             {
