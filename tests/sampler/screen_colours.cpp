@@ -42,13 +42,13 @@ wait_for_pixel (int x, int y, Rgb colour)
 void
 paint_root (Rgb colour)
 {
-  gchar *spec = g_strdup_printf ("#%02x%02x%02x", colour.r, colour.g, colour.b);
+  gchar *solid = g_strdup_printf ("#%02x%02x%02x", colour.r, colour.g, colour.b);
   gchar *argv[]
-      = { const_cast<gchar *> ("xsetroot"), const_cast<gchar *> ("-solid"), spec, nullptr };
+      = { const_cast<gchar *> ("xsetroot"), const_cast<gchar *> ("-solid"), solid, nullptr };
   gint status = 0;
   gboolean ran = g_spawn_sync (nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
                                nullptr, nullptr, &status, nullptr);
-  g_free (spec);
+  g_free (solid);
   if (!ran || !g_spawn_check_wait_status (status, nullptr))
     {
       std::fprintf (stderr, "screen_colours: xsetroot failed\n");
@@ -129,3 +129,23 @@ device_origin (unsigned long window, int &x, int &y)
 }
 
 } // namespace screen_colours
+
+namespace bands
+{
+
+unsigned long
+show ()
+{
+  return screen_colours::show_pattern (x, y, 3 * width, height, [] (int i, int) {
+    const Rgb all[] = { a, b, c };
+    return all[i / width];
+  });
+}
+
+void
+point_at (int band)
+{
+  desk::move_pointer (x + band * width + width / 2, y + height / 2);
+}
+
+} // namespace bands

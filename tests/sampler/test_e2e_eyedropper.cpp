@@ -18,12 +18,6 @@
 namespace
 {
 
-const Rgb root_colour{ 18, 52, 86 };
-const Rgb colour_a{ 201, 13, 77 };
-const Rgb colour_b{ 12, 220, 141 };
-const Rgb colour_c{ 250, 251, 3 };
-constexpr int bands_x = 900, bands_y = 640, band_width = 100, bands_height = 120;
-
 // Line n of the palette colours swatch n - 1; every line differs from the others.
 std::string
 palette_text ()
@@ -60,17 +54,13 @@ protected:
   static void
   SetUpTestSuite ()
   {
-    screen_colours::paint_root (root_colour);
-    bands = screen_colours::show_pattern (bands_x, bands_y, 3 * band_width, bands_height,
-                                          [] (int i, int) {
-                                            const Rgb all[] = { colour_a, colour_b, colour_c };
-                                            return all[i / band_width];
-                                          });
+    screen_colours::paint_root (bands::root);
+    bands_window = bands::show ();
   }
   static void
   TearDownTestSuite ()
   {
-    screen_colours::hide (bands);
+    screen_colours::hide (bands_window);
   }
 
   void
@@ -86,7 +76,7 @@ protected:
     window = e2e::wait_for_managed_window (program.pid, "Huevane");
     ASSERT_NE (window, 0u);
     e2e::Rect frame = e2e::frame_rect (window);
-    ASSERT_LT (frame.x + frame.width, bands_x) << "the window would cover the test's colours";
+    ASSERT_LT (frame.x + frame.width, bands::x) << "the window would cover the test's colours";
     rgb = accessible::find (program.pid, "text", "RGB value");
     hex = accessible::find (program.pid, "text", "Hex value");
     eyedropper = accessible::find (program.pid, "push button", "🔍 Sample (hold)");
@@ -107,12 +97,6 @@ protected:
   }
 
   void
-  point_at_band (int band)
-  {
-    desk::move_pointer (bands_x + band * band_width + band_width / 2, bands_y + bands_height / 2);
-  }
-
-  void
   press_eyedropper ()
   {
     e2e::Rect r = eyedropper.extents ();
@@ -128,20 +112,20 @@ protected:
     ASSERT_TRUE (e2e::wait_until ([&] { return eyedropper.name () == "🔍 Sample (hold)"; }));
   }
 
-  static unsigned long bands;
+  static unsigned long bands_window;
   e2e::TempDir home;
   e2e::Process program;
   e2e::Xid window = 0;
   accessible::Control rgb, hex, eyedropper;
 };
 
-unsigned long EndToEnd::bands = 0;
+unsigned long EndToEnd::bands_window = 0;
 
 } // namespace
 
 TEST_F (EndToEnd, PickStoresTheSampledColourInTheSelectedSwatchAndItsLine)
 {
-  start (true);
+  ASSERT_NO_FATAL_FAILURE (start (true));
   const std::string before = e2e::read_file (palette_path ());
   accessible::Control swatch = accessible::find (program.pid, "push button", "Swatch 6");
   ASSERT_TRUE (swatch);
@@ -149,22 +133,22 @@ TEST_F (EndToEnd, PickStoresTheSampledColourInTheSelectedSwatchAndItsLine)
   ASSERT_TRUE (readouts_show ({ 60, 190, 222 })) << "the click on swatch 6 made its colour current";
 
   press_eyedropper ();
-  for (auto [band, colour] : { std::pair{ 0, colour_a }, { 2, colour_c }, { 1, colour_b } })
+  for (auto [band, colour] : { std::pair{ 0, bands::a }, { 2, bands::c }, { 1, bands::b } })
     {
-      point_at_band (band);
+      bands::point_at (band);
       EXPECT_TRUE (readouts_show (colour)) << "band " << band << " reads " << rgb.text ();
     }
-  desk::move_pointer (bands_x - 30, bands_y + bands_height + 30);
-  EXPECT_TRUE (readouts_show (root_colour)) << "the desktop reads " << rgb.text ();
-  point_at_band (1);
-  ASSERT_TRUE (readouts_show (colour_b));
+  desk::move_pointer (bands::x - 30, bands::y + bands::height + 30);
+  EXPECT_TRUE (readouts_show (bands::root)) << "the desktop reads " << rgb.text ();
+  bands::point_at (1);
+  ASSERT_TRUE (readouts_show (bands::b));
   release_eyedropper ();
 
   ASSERT_TRUE (e2e::wait_until ([&] { return e2e::read_file (palette_path ()) != before; }));
   std::vector<std::string> old_lines = lines_of (before),
                            new_lines = lines_of (e2e::read_file (palette_path ()));
   ASSERT_EQ (new_lines.size (), 24u);
-  EXPECT_EQ (new_lines[5], line_for (colour_b));
+  EXPECT_EQ (new_lines[5], line_for (bands::b));
   for (int i = 0; i < 24; i++)
     {
       if (i == 5)
@@ -175,39 +159,40 @@ TEST_F (EndToEnd, PickStoresTheSampledColourInTheSelectedSwatchAndItsLine)
   // The swatch shows the colour inside its selection ring.
   e2e::Rect s = swatch.extents ();
   ASSERT_TRUE (e2e::wait_until (
-      [&] { return desk::pixel_at (s.x + s.width / 2, s.y + s.height / 2) == colour_b; }));
+      [&] { return desk::pixel_at (s.x + s.width / 2, s.y + s.height / 2) == bands::b; }));
   e2e::Image image = e2e::capture ({ s.x + 6, s.y + 6, s.width - 12, s.height - 12 });
   int other = 0;
   for (const Rgb &p : image.pixels)
-    other += p != colour_b;
+    other += p != bands::b;
   EXPECT_EQ (other, 0) << "of " << image.pixels.size () << " pixels inside swatch 6";
 }
 
 TEST_F (EndToEnd, ReleaseWithNoSwatchSelectedWritesNoFile)
 {
-  start (false);
+  ASSERT_NO_FATAL_FAILURE (start (false));
   press_eyedropper ();
-  point_at_band (2);
-  ASSERT_TRUE (readouts_show (colour_c));
+  bands::point_at (2);
+  ASSERT_TRUE (readouts_show (bands::c));
   // The file would be written in the same handler that restores the label.
   release_eyedropper ();
-  EXPECT_TRUE (readouts_show (colour_c));
+  EXPECT_TRUE (readouts_show (bands::c));
   EXPECT_FALSE (g_file_test (palette_path ().c_str (), G_FILE_TEST_EXISTS));
   EXPECT_FALSE (g_file_test ((home / ".config").c_str (), G_FILE_TEST_EXISTS));
 
   // Once a swatch is selected, the same pick writes the file.
   accessible::Control swatch = accessible::find (program.pid, "push button", "Swatch 1");
+  ASSERT_TRUE (swatch);
   accessible::click (swatch);
   ASSERT_TRUE (readouts_show ({ 127, 127, 127 }));
   press_eyedropper ();
-  point_at_band (0);
-  ASSERT_TRUE (readouts_show (colour_a));
+  bands::point_at (0);
+  ASSERT_TRUE (readouts_show (bands::a));
   release_eyedropper ();
   ASSERT_TRUE (
       e2e::wait_until ([&] { return g_file_test (palette_path ().c_str (), G_FILE_TEST_EXISTS); }));
   std::vector<std::string> lines = lines_of (e2e::read_file (palette_path ()));
   ASSERT_EQ (lines.size (), 24u);
-  EXPECT_EQ (lines[0], line_for (colour_a));
+  EXPECT_EQ (lines[0], line_for (bands::a));
 }
 
 namespace
@@ -230,8 +215,9 @@ TEST_F (EndToEnd, CopiedTextOutlivesTheProgramWithAClipboardManager)
 {
   e2e::Process manager;
   e2e::spawn (manager, { "/usr/bin/parcellite", "-n" }, { { "HOME", home.path } });
-  start (true);
+  ASSERT_NO_FATAL_FAILURE (start (true));
   accessible::Control swatch = accessible::find (program.pid, "push button", "Swatch 3");
+  ASSERT_TRUE (swatch);
   accessible::click (swatch);
   ASSERT_TRUE (readouts_show ({ 30, 220, 111 }));
 
@@ -254,7 +240,7 @@ TEST_F (EndToEnd, CopiedTextOutlivesTheProgramWithAClipboardManager)
 
 TEST_F (EndToEnd, WithoutAClipboardManagerTheTextGoesWithTheProgram)
 {
-  start (true);
+  ASSERT_NO_FATAL_FAILURE (start (true));
   accessible::Control copy = accessible::find (program.pid, "push button", "Copy RGB value");
   ASSERT_TRUE (copy);
   accessible::click (copy);

@@ -19,25 +19,10 @@ namespace
 const std::string idle_label = "🔍 Sample (hold)";
 const std::string sampling_label = "Sampling...";
 
-const Rgb root_colour{ 18, 52, 86 };
-const Rgb colour_a{ 201, 13, 77 };
-const Rgb colour_b{ 12, 220, 141 };
-const Rgb colour_c{ 250, 251, 3 };
-
-// Three bands side by side, A, B and C, each 100 device pixels wide.
-constexpr int bands_x = 900, bands_y = 640, band_width = 100, bands_height = 120;
-
 std::string
 label ()
 {
   return gtk_button_get_label (GTK_BUTTON (state.eyedropper_button));
-}
-
-void
-point_at_band (int band, int dx = 0)
-{
-  desk::move_pointer (bands_x + band * band_width + band_width / 2 + dx,
-                      bands_y + bands_height / 2);
 }
 
 bool
@@ -66,6 +51,24 @@ pointer_is_free (Display *dpy = third_client ())
   return status == GrabSuccess;
 }
 
+// Another client takes the pointer and holds it until let go.
+void
+grab_pointer_elsewhere ()
+{
+  Display *other = third_client ();
+  ASSERT_EQ (XGrabPointer (other, DefaultRootWindow (other), False, ButtonPressMask, GrabModeAsync,
+                           GrabModeAsync, 0, 0, CurrentTime),
+             GrabSuccess);
+  XSync (other, False);
+}
+
+void
+let_go_of_pointer_elsewhere ()
+{
+  XUngrabPointer (third_client (), CurrentTime);
+  XSync (third_client (), False);
+}
+
 // The name of the cursor the server shows now.
 std::string
 shown_cursor ()
@@ -84,6 +87,15 @@ button_event (guint button, GdkEventType type)
   event.type = type;
   event.window = gtk_widget_get_window (state.window);
   event.button = button;
+  return event;
+}
+
+GdkEventMotion
+motion_event ()
+{
+  GdkEventMotion event = {};
+  event.type = GDK_MOTION_NOTIFY;
+  event.window = gtk_widget_get_window (state.window);
   return event;
 }
 
@@ -125,20 +137,16 @@ protected:
   static void
   SetUpTestSuite ()
   {
-    screen_colours::paint_root (root_colour);
+    screen_colours::paint_root (bands::root);
     GdkRectangle w = gui::screen_rect (state.window);
-    ASSERT_LT (w.x + w.width + 20, bands_x) << "the main window would cover the test's colours";
-    bands = screen_colours::show_pattern (bands_x, bands_y, 3 * band_width, bands_height,
-                                          [] (int i, int) {
-                                            const Rgb all[] = { colour_a, colour_b, colour_c };
-                                            return all[i / band_width];
-                                          });
+    ASSERT_LT (w.x + w.width + 20, bands::x) << "the main window would cover the test's colours";
+    bands_window = bands::show ();
   }
 
   static void
   TearDownTestSuite ()
   {
-    screen_colours::hide (bands);
+    screen_colours::hide (bands_window);
   }
 
   void
@@ -151,7 +159,8 @@ protected:
   void
   TearDown () override
   {
-    // A failed test must not leave the next one in a hold.
+    // A failed test must not leave the next one in a hold, nor the pointer held elsewhere.
+    let_go_of_pointer_elsewhere ();
     desk::release_button (1);
     gui::settle ();
     if (state.eyedropper_active)
@@ -183,10 +192,10 @@ protected:
     return under;
   }
 
-  static unsigned long bands;
+  static unsigned long bands_window;
 };
 
-unsigned long Eyedropper::bands = 0;
+unsigned long Eyedropper::bands_window = 0;
 
 } // namespace
 
@@ -225,20 +234,20 @@ TEST_F (Eyedropper, HoldGrabsThePointerForTheMainWindowAndFollowsIt)
                                      return FALSE;
                                    }),
                                    nullptr);
-  for (auto [band, colour] : { std::pair{ 0, colour_a }, { 1, colour_b }, { 2, colour_c } })
+  for (auto [band, colour] : { std::pair{ 0, bands::a }, { 1, bands::b }, { 2, bands::c } })
     {
-      point_at_band (band);
+      bands::point_at (band);
       EXPECT_TRUE (sliders_show (colour)) << "band " << band;
       EXPECT_EQ (gui::text_of (state.rgb_output), rgb_text (colour));
       EXPECT_EQ (gui::text_of (state.hex_output), hex_text (colour));
       EXPECT_EQ (gui::entry_values (), colour);
     }
-  desk::move_pointer (bands_x - 40, bands_y + bands_height + 40);
-  EXPECT_TRUE (sliders_show (root_colour));
+  desk::move_pointer (bands::x - 40, bands::y + bands::height + 40);
+  EXPECT_TRUE (sliders_show (bands::root));
   g_signal_handler_disconnect (state.window, probe);
   EXPECT_EQ (motion_window, gtk_widget_get_window (state.window));
-  point_at_band (1);
-  EXPECT_TRUE (sliders_show (colour_b));
+  bands::point_at (1);
+  EXPECT_TRUE (sliders_show (bands::b));
 
   // Give the window a cursor of its own during the hold: the release must take it away.
   GdkCursor *watch = gdk_cursor_new_from_name (gdk_display_get_default (), "watch");
@@ -255,12 +264,12 @@ TEST_F (Eyedropper, HoldGrabsThePointerForTheMainWindowAndFollowsIt)
   EXPECT_NE (shown_cursor (), "crosshair");
   EXPECT_EQ (G_OBJECT (crosshair)->ref_count, refs_before);
   g_object_unref (crosshair);
-  EXPECT_EQ (gui::slider_values (), colour_b);
+  EXPECT_EQ (gui::slider_values (), bands::b);
 
   // Idle again: motion samples nothing.
-  point_at_band (0);
+  bands::point_at (0);
   gui::run_for (100);
-  EXPECT_EQ (gui::slider_values (), colour_b);
+  EXPECT_EQ (gui::slider_values (), bands::b);
 }
 
 TEST_F (Eyedropper, OtherButtonsOnTheEyedropperChangeNothing)
@@ -285,14 +294,12 @@ TEST_F (Eyedropper, OtherButtonsOnTheEyedropperChangeNothing)
 // What each handler answers, and that an answer of FALSE leaves everything as it was.
 TEST_F (Eyedropper, HandlersDeclineWhatIsNotTheirs)
 {
-  desk::move_pointer (bands_x + 10, bands_y + 10);
+  desk::move_pointer (bands::x + 10, bands::y + 10);
   gui::settle ();
   GdkEventButton press3 = button_event (3, GDK_BUTTON_PRESS);
   GdkEventButton press2 = button_event (2, GDK_BUTTON_PRESS);
   GdkEventButton release1 = button_event (1, GDK_BUTTON_RELEASE);
-  GdkEventMotion motion = {};
-  motion.type = GDK_MOTION_NOTIFY;
-  motion.window = gtk_widget_get_window (state.window);
+  GdkEventMotion motion = motion_event ();
 
   EXPECT_FALSE (on_eyedropper_button_press (state.eyedropper_button, &press3, nullptr));
   EXPECT_FALSE (on_eyedropper_button_press (state.eyedropper_button, &press2, nullptr));
@@ -307,8 +314,8 @@ TEST_F (Eyedropper, HandlersDeclineWhatIsNotTheirs)
 TEST_F (Eyedropper, Button3ReleaseAndKeysDoNotEndTheHold)
 {
   press_eyedropper ();
-  point_at_band (0);
-  ASSERT_TRUE (sliders_show (colour_a));
+  bands::point_at (0);
+  ASSERT_TRUE (sliders_show (bands::a));
 
   // Button 3 pressed and released mid-hold: both reach the main window under the grab.
   Passed releases (state.window, "button-release-event");
@@ -331,8 +338,8 @@ TEST_F (Eyedropper, Button3ReleaseAndKeysDoNotEndTheHold)
   EXPECT_FALSE (pointer_is_free ());
 
   // Sampling goes on until button 1 comes up.
-  point_at_band (2);
-  EXPECT_TRUE (sliders_show (colour_c));
+  bands::point_at (2);
+  EXPECT_TRUE (sliders_show (bands::c));
   desk::release_button (1);
   EXPECT_TRUE (gui::wait_for ([] { return !state.eyedropper_active; }));
   EXPECT_EQ (label (), idle_label);
@@ -346,34 +353,27 @@ TEST_F (Eyedropper, RefusedGrabStillBeginsTheHold)
   gui::click (state.swatch_buttons[5]);
   ASSERT_TRUE (gui::wait_for ([] { return state.selected_swatch == 5; }))
       << "selected " << state.selected_swatch;
-  point_at_band (0);
+  bands::point_at (0);
   gui::settle ();
-
-  Display *other = third_client ();
-  ASSERT_EQ (XGrabPointer (other, DefaultRootWindow (other), False, ButtonPressMask, GrabModeAsync,
-                           GrabModeAsync, 0, 0, CurrentTime),
-             GrabSuccess);
-  XSync (other, False);
+  ASSERT_NO_FATAL_FAILURE (grab_pointer_elsewhere ());
 
   GdkEventButton press1 = button_event (1, GDK_BUTTON_PRESS);
   EXPECT_TRUE (on_eyedropper_button_press (state.eyedropper_button, &press1, nullptr));
   EXPECT_TRUE (state.eyedropper_active);
   EXPECT_EQ (state.grabbed_seat, nullptr);
   EXPECT_EQ (label (), sampling_label);
-  EXPECT_EQ (gui::slider_values (), colour_a) << "the press samples at once";
+  EXPECT_EQ (gui::slider_values (), bands::a) << "the press samples at once";
 
   GdkEventButton press3 = button_event (3, GDK_BUTTON_PRESS);
   EXPECT_FALSE (on_eyedropper_button_press (state.eyedropper_button, &press3, nullptr));
   EXPECT_TRUE (state.eyedropper_active);
 
   // Motion samples without the grab; the pointer position is asked anew each time.
-  point_at_band (1);
+  bands::point_at (1);
   gui::settle ();
-  GdkEventMotion motion = {};
-  motion.type = GDK_MOTION_NOTIFY;
-  motion.window = gtk_widget_get_window (state.window);
+  GdkEventMotion motion = motion_event ();
   EXPECT_TRUE (on_motion_notify (state.window, &motion, nullptr));
-  EXPECT_EQ (gui::slider_values (), colour_b);
+  EXPECT_EQ (gui::slider_values (), bands::b);
 
   GdkCursor *watch = gdk_cursor_new_from_name (gdk_display_get_default (), "watch");
   gdk_window_set_cursor (gtk_widget_get_window (state.window), watch);
@@ -383,38 +383,32 @@ TEST_F (Eyedropper, RefusedGrabStillBeginsTheHold)
   EXPECT_FALSE (state.eyedropper_active);
   EXPECT_EQ (label (), idle_label);
   EXPECT_EQ (gdk_window_get_cursor (gtk_widget_get_window (state.window)), nullptr);
-  EXPECT_EQ (gui::slider_values (), colour_b);
-  EXPECT_EQ (channel_from_component (state.swatch_colours[5].red), colour_b.r);
-  EXPECT_EQ (channel_from_component (state.swatch_colours[5].green), colour_b.g);
-  EXPECT_EQ (channel_from_component (state.swatch_colours[5].blue), colour_b.b);
+  EXPECT_EQ (gui::slider_values (), bands::b);
+  EXPECT_EQ (channel_from_component (state.swatch_colours[5].red), bands::b.r);
+  EXPECT_EQ (channel_from_component (state.swatch_colours[5].green), bands::b.g);
+  EXPECT_EQ (channel_from_component (state.swatch_colours[5].blue), bands::b.b);
 
   // No ungrab was asked for: the other client's grab still holds.
   EXPECT_FALSE (pointer_is_free (desk::display ()));
-  XUngrabPointer (other, CurrentTime);
-  XSync (other, False);
+  let_go_of_pointer_elsewhere ();
 }
 
 TEST_F (Eyedropper, PressAgainAfterARefusedGrabTakesTheGrab)
 {
-  Display *other = third_client ();
-  ASSERT_EQ (XGrabPointer (other, DefaultRootWindow (other), False, ButtonPressMask, GrabModeAsync,
-                           GrabModeAsync, 0, 0, CurrentTime),
-             GrabSuccess);
-  XSync (other, False);
+  ASSERT_NO_FATAL_FAILURE (grab_pointer_elsewhere ());
   GdkEventButton press1 = button_event (1, GDK_BUTTON_PRESS);
   EXPECT_TRUE (on_eyedropper_button_press (state.eyedropper_button, &press1, nullptr));
   EXPECT_EQ (state.grabbed_seat, nullptr);
 
-  XUngrabPointer (other, CurrentTime);
-  XSync (other, False);
+  let_go_of_pointer_elsewhere ();
   EXPECT_TRUE (on_eyedropper_button_press (state.eyedropper_button, &press1, nullptr));
   EXPECT_TRUE (state.eyedropper_active);
   EXPECT_EQ (state.grabbed_seat, gdk_display_get_default_seat (gdk_display_get_default ()));
   EXPECT_FALSE (pointer_is_free ());
 
   // The grab now brings real motion to the main window.
-  point_at_band (2);
-  EXPECT_TRUE (sliders_show (colour_c));
+  bands::point_at (2);
+  EXPECT_TRUE (sliders_show (bands::c));
 
   GdkEventButton release1 = button_event (1, GDK_BUTTON_RELEASE);
   EXPECT_TRUE (on_button_release (state.window, &release1, nullptr));

@@ -15,15 +15,10 @@
 namespace
 {
 
-const Rgb colour_a{ 201, 13, 77 };
-const Rgb colour_b{ 12, 220, 141 };
-const Rgb colour_c{ 250, 251, 3 };
-constexpr int bands_x = 900, bands_y = 640, band_width = 100, bands_height = 120;
-
 int
 band_x (int band, int dx)
 {
-  return bands_x + band * band_width + 10 + dx;
+  return bands::x + band * bands::width + 10 + dx;
 }
 
 // Resident memory of this process, in KiB.
@@ -44,16 +39,12 @@ protected:
   static void
   SetUpTestSuite ()
   {
-    bands = screen_colours::show_pattern (bands_x, bands_y, 3 * band_width, bands_height,
-                                          [] (int i, int) {
-                                            const Rgb all[] = { colour_a, colour_b, colour_c };
-                                            return all[i / band_width];
-                                          });
+    bands_window = bands::show ();
   }
   static void
   TearDownTestSuite ()
   {
-    screen_colours::hide (bands);
+    screen_colours::hide (bands_window);
   }
 
   void
@@ -72,18 +63,18 @@ protected:
     EXPECT_TRUE (gui::wait_for ([] { return !state.eyedropper_active; }));
   }
 
-  static unsigned long bands;
+  static unsigned long bands_window;
 };
 
-unsigned long FastMotion::bands = 0;
+unsigned long FastMotion::bands_window = 0;
 
 // One sample of the hold as the motion handler takes it, with the pointer moved to a pixel
 // of the band first, so that every sample reads and shows a new colour.
 bool
 sample_band (int band, int dx)
 {
-  const Rgb all[] = { colour_a, colour_b, colour_c };
-  desk::move_pointer (band_x (band, dx), bands_y + 10 + dx % 50);
+  const Rgb all[] = { bands::a, bands::b, bands::c };
+  desk::move_pointer (band_x (band, dx), bands::y + 10 + dx % 50);
   GdkEventMotion motion = {};
   motion.type = GDK_MOTION_NOTIFY;
   motion.window = gtk_widget_get_window (state.window);
@@ -104,25 +95,15 @@ TEST_F (FastMotion, ReadoutsEndOnTheColourUnderTheLastPosition)
   // wait for the program in between; the last lands on band C.
   std::vector<std::pair<int, int>> points;
   for (int i = 0; i < 3000; i++)
-    points.push_back ({ band_x (i % 3, i % 80), bands_y + 5 + i % 100 });
-  points.push_back ({ band_x (2, 40), bands_y + 60 });
-  int motions = 0;
-  gulong probe = g_signal_connect (state.window, "event",
-                                   G_CALLBACK (+[] (GtkWidget *, GdkEvent *e, gpointer data) {
-                                     if (e->type == GDK_MOTION_NOTIFY)
-                                       ++*static_cast<int *> (data);
-                                     return FALSE;
-                                   }),
-                                   &motions);
+    points.push_back ({ band_x (i % 3, i % 80), bands::y + 5 + i % 100 });
+  points.push_back ({ band_x (2, 40), bands::y + 60 });
   motion_flood::send (points);
-  EXPECT_TRUE (gui::wait_for ([] { return gui::slider_values () == colour_c; }, 10000));
-  EXPECT_EQ (gui::text_of (state.rgb_output), rgb_text (colour_c));
-  EXPECT_EQ (gui::text_of (state.hex_output), hex_text (colour_c));
+  EXPECT_TRUE (gui::wait_for ([] { return gui::slider_values () == bands::c; }, 10000));
+  EXPECT_EQ (gui::text_of (state.rgb_output), rgb_text (bands::c));
+  EXPECT_EQ (gui::text_of (state.hex_output), hex_text (bands::c));
   EXPECT_TRUE (state.eyedropper_active);
   gui::run_for (100);
-  g_signal_handler_disconnect (state.window, probe);
-  EXPECT_EQ (gui::slider_values (), colour_c) << "a late sample of an earlier position";
-  std::printf ("%zu motions sent, %d reached the main window\n", points.size (), motions);
+  EXPECT_EQ (gui::slider_values (), bands::c) << "a late sample of an earlier position";
 }
 
 // The toolkit hands the motion handler about one motion per frame (some 50 a second here), so
@@ -133,16 +114,13 @@ TEST_F (FastMotion, MemoryDoesNotGrowWithTheNumberOfSamples)
     ASSERT_TRUE (sample_band (i % 2, i % 80))
         << "step " << i << " sliders " << rgb_text (gui::slider_values ());
   long after_1000 = resident_kib ();
-  gint64 start = g_get_monotonic_time ();
   constexpr int more = 10000;
   for (int i = 0; i < more; i++)
     ASSERT_TRUE (sample_band (i % 2, i % 80)) << "step " << i;
   long after_more = resident_kib ();
-  std::printf ("VmRSS after 1000 samples: %ld KiB; after %d more: %ld KiB (%+ld KiB); %.0f "
-               "samples per second\n",
-               after_1000, more, after_more, after_more - after_1000,
-               more / ((g_get_monotonic_time () - start) / 1e6));
   ASSERT_GT (after_1000, 0);
   // Noise here is a few KiB; one leaked pixel buffer per sample comes to about 1 MiB.
-  EXPECT_LT (after_more - after_1000, 512) << "KiB of growth";
+  EXPECT_LT (after_more - after_1000, 512)
+      << "KiB of growth: VmRSS " << after_1000 << " KiB after 1000 samples, " << after_more
+      << " KiB after " << more << " more";
 }
