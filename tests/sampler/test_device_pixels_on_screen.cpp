@@ -6,7 +6,6 @@
 
 #include <gdk/gdkx.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,17 +56,6 @@ point_at_middle (GtkWidget *widget)
 {
   GdkRectangle r = device_rect (widget);
   desk::move_pointer (r.x + r.width / 2, r.y + r.height / 2);
-}
-
-std::vector<std::string>
-palette_lines ()
-{
-  std::ifstream in (gui::home () + "/.config/HuevaneColours", std::ios::binary);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline (in, line))
-    lines.push_back (line);
-  return lines;
 }
 
 } // namespace
@@ -122,7 +110,7 @@ TEST (DevicePixels, EachDevicePixelUnderThePointerIsSampled)
   ASSERT_TRUE (gui::wait_for ([] { return !state.eyedropper_active; }));
   EXPECT_EQ (state.grabbed_seat, nullptr);
   EXPECT_STREQ (gtk_button_get_label (GTK_BUTTON (state.eyedropper_button)), "🔍 Sample (hold)");
-  std::vector<std::string> lines = palette_lines ();
+  std::vector<std::string> lines = gui::palette_lines ();
   ASSERT_EQ (lines.size (), 24u);
   std::ostringstream want;
   want << stored.r << ' ' << stored.g << ' ' << stored.b;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,17 +17,6 @@ namespace
 {
 
 int reads = 0;
-
-std::vector<std::string>
-palette_lines ()
-{
-  std::ifstream in (gui::home () + "/.config/HuevaneColours", std::ios::binary);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline (in, line))
-    lines.push_back (line);
-  return lines;
-}
 
 } // namespace
 
@@ -76,7 +64,7 @@ TEST (UnreadableScreen, HoldStoresWhatTheSlidersHeld)
   desk::release_button (1);
   ASSERT_TRUE (gui::wait_for ([] { return !state.eyedropper_active; }));
   EXPECT_EQ (state.grabbed_seat, nullptr);
-  std::vector<std::string> lines = palette_lines ();
+  std::vector<std::string> lines = gui::palette_lines ();
   ASSERT_EQ (lines.size (), 24u);
   EXPECT_EQ (lines[3], "127 12 127");
   for (int i = 0; i < 24; i++)

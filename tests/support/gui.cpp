@@ -1,6 +1,7 @@
 // In-process test helpers: the real window, driven with real XTest input.
 #include "gui.h"
 
+#include <fstream>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,17 @@ const std::string &
 home ()
 {
   return home_dir;
+}
+
+std::vector<std::string>
+palette_lines ()
+{
+  std::ifstream in (home_dir + "/.config/HuevaneColours", std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline (in, line))
+    lines.push_back (line);
+  return lines;
 }
 
 void

@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtk/gtk.h>
 #include <string>
+#include <vector>
 
 #include "colour.h"
 
@@ -13,6 +14,9 @@ namespace gui
 
 // The temporary HOME of this test process (its .config holds the palette file).
 const std::string &home ();
+
+// The lines of the palette file in that HOME; none if there is no file.
+std::vector<std::string> palette_lines ();
 
 // Lets the toolkit handle everything the X server has for it, until nothing is left.
 void settle ();
