@@ -3,6 +3,7 @@
 #include <string>
 
 #include "colour.h"
+#include "readout_cases.h"
 
 TEST (Colour, EveryChannelValueSurvivesTheTripThroughAComponent)
 {
@@ -38,23 +39,10 @@ TEST (Colour, ClampBringsAnyIntegerIntoRange)
 
 TEST (Colour, ReadoutTexts)
 {
-  const struct
-  {
-    Rgb c;
-    const char *rgb;
-    const char *hex;
-  } cases[] = {
-    { { 255, 171, 0 }, "255,171,0", "#ffab00" },
-    { { 0, 0, 0 }, "0,0,0", "#000000" },
-    { { 255, 255, 255 }, "255,255,255", "#ffffff" },
-    { { 128, 128, 128 }, "128,128,128", "#808080" },
-    { { 1, 10, 16 }, "1,10,16", "#010a10" },
-    { { 171, 205, 239 }, "171,205,239", "#abcdef" },
-  };
-  for (const auto &c : cases)
+  for (const ReadoutCase &c : readout_cases)
     {
-      EXPECT_EQ (rgb_text (c.c), c.rgb);
-      EXPECT_EQ (hex_text (c.c), c.hex);
+      EXPECT_EQ (rgb_text (c.colour), c.rgb);
+      EXPECT_EQ (hex_text (c.colour), c.hex);
     }
 }
 
@@ -94,4 +82,15 @@ TEST (Colour, SwatchStyleTexts)
   EXPECT_EQ (swatch_css ({ 1, 22, 255 }, true),
              "* { background-color: rgb(1,22,255); background-image: none; "
              "box-shadow: inset 0 0 0 3px @theme_selected_bg_color; }");
+  EXPECT_EQ (swatch_css ({ 0, 9, 255 }, true),
+             "* { background-color: rgb(0,9,255); background-image: none; "
+             "box-shadow: inset 0 0 0 3px @theme_selected_bg_color; }");
+  // Every channel value, as a swatch's colour is stored and read back, is written in decimal.
+  for (int k = 0; k < 256; k++)
+    {
+      int c = channel_from_component (component_from_channel (k));
+      std::string expected
+          = "rgb(" + std::to_string (k) + "," + std::to_string (k) + "," + std::to_string (k) + ")";
+      EXPECT_NE (swatch_css ({ c, c, c }, false).find (expected), std::string::npos) << k;
+    }
 }

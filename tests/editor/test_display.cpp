@@ -10,6 +10,7 @@
 #include "editor/display.h"
 #include "editor_probes.h"
 #include "gui.h"
+#include "readout_cases.h"
 
 namespace
 {
@@ -64,26 +65,14 @@ style_background ()
 TEST (Display, ReadoutsAndPreviewShowTheSliders)
 {
   pointer_away ();
-  const struct
-  {
-    Rgb c;
-    const char *rgb;
-    const char *hex;
-  } cases[] = {
-    { { 255, 171, 0 }, "255,171,0", "#ffab00" },
-    { { 0, 0, 0 }, "0,0,0", "#000000" },
-    { { 255, 255, 255 }, "255,255,255", "#ffffff" },
-    { { 128, 128, 128 }, "128,128,128", "#808080" },
-    { { 1, 254, 16 }, "1,254,16", "#01fe10" },
-  };
-  for (const auto &c : cases)
+  for (const ReadoutCase &c : readout_cases)
     {
       SCOPED_TRACE (c.rgb);
-      set_sliders_from_colour (c.c.r, c.c.g, c.c.b);
+      set_sliders_from_colour (c.colour.r, c.colour.g, c.colour.b);
       EXPECT_EQ (gui::text_of (state.rgb_output), c.rgb);
       EXPECT_EQ (gui::text_of (state.hex_output), c.hex);
-      EXPECT_EQ (style_background (), c.c);
-      EXPECT_TRUE (preview_shows (c.c));
+      EXPECT_EQ (style_background (), c.colour);
+      EXPECT_TRUE (preview_shows (c.colour));
     }
 }
 
@@ -94,7 +83,9 @@ TEST (Display, TypedValueReachesReadoutsAndPreview)
   gui::key ("BackSpace");
   gui::type ("255");
   pointer_away ();
-  gui::wait_for ([] { return gui::slider_values () == Rgb{ 255, 171, 0 }; });
+  ASSERT_TRUE (gui::wait_for ([] {
+    return gui::slider_values () == Rgb{ 255, 171, 0 };
+  })) << rgb_text (gui::slider_values ());
   EXPECT_EQ (gui::text_of (state.rgb_output), "255,171,0");
   EXPECT_EQ (gui::text_of (state.hex_output), "#ffab00");
   EXPECT_TRUE (preview_shows ({ 255, 171, 0 }));
