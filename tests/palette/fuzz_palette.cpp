@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "colour.h"
+#include "fscanf_palette.h"
 #include "palette/palette_format.h"
 
 namespace
@@ -41,24 +42,6 @@ integers_fit_32_bits (std::string_view bytes)
   return true;
 }
 
-std::vector<Rgb>
-fscanf_palette (const uint8_t *data, size_t size)
-{
-  std::vector<Rgb> colours;
-  FILE *f = size ? fmemopen (const_cast<uint8_t *> (data), size, "r") : nullptr;
-  if (!f)
-    return colours;
-  for (int i = 0; i < swatch_count; i++)
-    {
-      int r, g, b;
-      if (std::fscanf (f, "%d %d %d", &r, &g, &b) < 3)
-        break;
-      colours.push_back ({ clamp_channel (r), clamp_channel (g), clamp_channel (b) });
-    }
-  std::fclose (f);
-  return colours;
-}
-
 } // namespace
 
 extern "C" int
@@ -77,6 +60,7 @@ LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
   std::string written = format_palette (all);
   check (parse_palette (written) == std::vector<Rgb> (all.begin (), all.end ()));
   if (integers_fit_32_bits (bytes))
-    check (fscanf_palette (data, size) == read);
+    check (fscanf_palette (size ? fmemopen (const_cast<uint8_t *> (data), size, "r") : nullptr)
+           == read);
   return 0;
 }

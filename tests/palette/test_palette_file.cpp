@@ -7,7 +7,6 @@
 #include <functional>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <linux/capability.h>
 #include <optional>
 #include <pwd.h>
@@ -260,6 +259,7 @@ TEST (PaletteFile, LoadFillsDefaultsForWhatTheFileLacksAndCreatesNothing)
   state.swatch_colours.fill ({ 0.1, 0.2, 0.3, 0.4 });
   load_colours ();
   EXPECT_EQ (state.swatch_colours[0].red, 10 / 255.0);
+  EXPECT_EQ (state.swatch_colours[0].green, 20 / 255.0);
   EXPECT_EQ (state.swatch_colours[0].blue, 30 / 255.0);
   EXPECT_EQ (state.swatch_colours[1].red, 4 / 255.0);
   EXPECT_EQ (state.swatch_colours[1].green, 0.0);
@@ -511,7 +511,7 @@ TEST (PaletteFile, KilledWhileSavingLeavesACompletePalette)
   set_colours (palette_number (0));
   save_colours ();
   std::mt19937 rng (7);
-  int changed = 0, leftovers = 0;
+  int changed = 0;
   std::string output, last = contents (home.palette ());
   const int rounds = 150;
   for (int round = 0; round < rounds; round++)
@@ -562,11 +562,8 @@ TEST (PaletteFile, KilledWhileSavingLeavesACompletePalette)
           {
             EXPECT_TRUE (g_str_has_prefix (name.c_str (), ".HuevaneColours.")) << name;
             g_unlink (path_in (home.config (), name.c_str ()).c_str ());
-            leftovers++;
           }
     }
   EXPECT_EQ (changed, rounds);
   EXPECT_EQ (contents (path_in (home.dir, "output")), "");
-  std::cout << "[          ] " << rounds << " kills, " << leftovers
-            << " left a temporary file behind\n";
 }

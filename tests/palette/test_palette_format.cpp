@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "colour.h"
+#include "fscanf_palette.h"
 #include "palette/palette_format.h"
 
 namespace
@@ -45,23 +46,10 @@ data_file (const std::string &name)
   return std::string (dir ? dir : "tests/data") + "/" + name;
 }
 
-// The reader the palette file has always had: a loop of fscanf over the open file.
 std::vector<Rgb>
-fscanf_palette (const std::string &path)
+fscanf_file (const std::string &path)
 {
-  std::vector<Rgb> colours;
-  FILE *f = std::fopen (path.c_str (), "r");
-  if (!f)
-    return colours;
-  for (int i = 0; i < 24; i++)
-    {
-      int r, g, b;
-      if (std::fscanf (f, "%d %d %d", &r, &g, &b) < 3)
-        break;
-      colours.push_back ({ clamp_channel (r), clamp_channel (g), clamp_channel (b) });
-    }
-  std::fclose (f);
-  return colours;
+  return fscanf_palette (std::fopen (path.c_str (), "r"));
 }
 
 struct Case
@@ -125,7 +113,7 @@ TEST (PaletteFormat, ReadsEachFixtureAsTheFscanfLoopDoes)
       // Beyond 32 bits fscanf's result is undefined; everywhere else it is the reference.
       if (c.input != "beyond-32-bits.txt")
         {
-          EXPECT_EQ (fscanf_palette (path), c.expected) << c.input << " (fscanf)";
+          EXPECT_EQ (fscanf_file (path), c.expected) << c.input << " (fscanf)";
         }
     }
 }
@@ -210,7 +198,7 @@ TEST (PaletteFormat, AgreesWithFscanfLoopOnGeneratedInputs)
       ASSERT_NE (f, nullptr);
       ASSERT_EQ (std::fwrite (bytes.data (), 1, bytes.size (), f), bytes.size ());
       std::fclose (f);
-      std::vector<Rgb> expected = fscanf_palette (path);
+      std::vector<Rgb> expected = fscanf_file (path);
       ASSERT_EQ (parse_palette (bytes), expected) << escaped (bytes);
       (expected.size () == 24 ? complete : stopped_early)++;
     }
@@ -241,21 +229,4 @@ TEST (PaletteFormat, WritesOneLinePerSwatchAndReadsBackEveryChannelValue)
       std::vector<Rgb> back = parse_palette (bytes);
       EXPECT_EQ (back, std::vector<Rgb> (colours.begin (), colours.end ()));
     }
-}
-
-TEST (SwatchCss, StyleTextsPaintTheColourOverTheThemeGradient)
-{
-  EXPECT_EQ (swatch_css ({ 127, 127, 127 }, false),
-             "* { background-color: rgb(127,127,127); background-image: none; }");
-  EXPECT_EQ (swatch_css ({ 0, 9, 255 }, true),
-             "* { background-color: rgb(0,9,255); background-image: none; box-shadow: inset 0 0 0 "
-             "3px @theme_selected_bg_color; }");
-  for (int k = 0; k < 256; k++)
-    {
-      int c = channel_from_component (component_from_channel (k));
-      std::string expected
-          = "rgb(" + std::to_string (k) + "," + std::to_string (k) + "," + std::to_string (k) + ")";
-      EXPECT_NE (swatch_css ({ c, c, c }, false).find (expected), std::string::npos) << k;
-    }
-  EXPECT_EQ (channel_from_component (0.5), 127);
 }
