@@ -81,16 +81,16 @@ main (int argc, char **argv)
   bool ok = bench::wait_for_pixel (preview, { 128, 128, 128 }, 10000);
 
   // Hold the eyedropper, and see it sample.
-  xdesk::move_pointer (button.x, button.y);
+  desk::move_pointer (button.x, button.y);
   g_usleep (200000);
-  xdesk::button (1, true);
+  desk::press_button (1);
   g_usleep (100000);
-  xdesk::move_pointer (a.x, a.y);
+  desk::move_pointer (a.x, a.y);
   ok = ok && bench::wait_for_pixel (preview, colour_a, 3000);
   if (!ok)
     {
       std::fprintf (stderr, "bench-follow: the held eyedropper does not show the colour\n");
-      xdesk::button (1, false);
+      desk::release_button (1);
       bench::stop (child);
       return 1;
     }
@@ -108,13 +108,13 @@ main (int argc, char **argv)
       while (now_us () - t0 < stream_ms * 1000LL)
         {
           xdesk::Point p = wobble (sent % 2 ? b : a, sent);
-          xdesk::move_pointer (p.x, p.y, false);
+          xdesk::send_motion (p.x, p.y);
           xdesk::flush ();
           sent++;
           advance (next, 1000000);
           sleep_until (next);
         }
-      xdesk::sync ();
+      desk::sync ();
       long long t1 = now_us ();
       // What the last events asked for is handled within a few frames.
       g_usleep (100000);
@@ -130,7 +130,7 @@ main (int argc, char **argv)
   int missed = 0;
   for (int run = 0; run < bursts; run++)
     {
-      xdesk::move_pointer (a.x, a.y);
+      desk::move_pointer (a.x, a.y);
       if (!bench::wait_for_pixel (preview, colour_a, 3000))
         {
           missed++;
@@ -141,10 +141,10 @@ main (int argc, char **argv)
       for (int i = 0; i < burst - 1; i++)
         {
           xdesk::Point p = wobble (i % 2 ? a : b, i);
-          xdesk::move_pointer (p.x, p.y, false);
+          xdesk::send_motion (p.x, p.y);
         }
-      xdesk::move_pointer (c.x, c.y, false);
-      xdesk::sync ();
+      xdesk::send_motion (c.x, c.y);
+      desk::sync ();
       long long t_end = now_us ();
       burst_rate = burst / ((t_end - t0) / 1e6);
       if (!bench::wait_for_pixel (preview, colour_c, 3000))
@@ -154,7 +154,7 @@ main (int argc, char **argv)
         }
       latencies_ms.push_back ((now_us () - t_end) / 1000.0);
     }
-  xdesk::button (1, false);
+  desk::release_button (1);
   bench::stop (child);
 
   double share = bench::median (cpu_share);

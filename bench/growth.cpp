@@ -31,7 +31,7 @@ main (int argc, char **argv)
   long long t0 = now_us ();
   for (int i = 1; i <= total; i++)
     {
-      xdesk::move_pointer (targets[i % 2].x, targets[i % 2].y);
+      desk::move_pointer (targets[i % 2].x, targets[i % 2].y);
       sample_colour_at_pointer ();
       if (!(current_colour () == colours[i % 2]))
         wrong++;

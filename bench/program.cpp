@@ -87,7 +87,7 @@ wait_for_pixel (xdesk::Point p, Rgb colour, int timeout_ms)
   long long end = now_us () + timeout_ms * 1000LL;
   while (now_us () < end)
     {
-      if (xdesk::pixel_at (p.x, p.y) == colour)
+      if (desk::pixel_at (p.x, p.y) == colour)
         return true;
       g_usleep (100);
     }

@@ -77,7 +77,7 @@ run_round (int n, const xdesk::Point targets[2], const Rgb colours[2],
   long long total = 0;
   for (int i = 0; i < n; i++)
     {
-      xdesk::move_pointer (targets[i % 2].x, targets[i % 2].y);
+      desk::move_pointer (targets[i % 2].x, targets[i % 2].y);
       bench::iterate ();
       long long t0 = now_us ();
       call ();

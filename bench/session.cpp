@@ -69,10 +69,10 @@ main (int argc, char **argv)
                 bench::wait_for_pixel (preview, { 128, 128, 128 }, step_timeout_ms));
 
   auto click = [] (xdesk::Point p) {
-    xdesk::move_pointer (p.x, p.y);
+    desk::move_pointer (p.x, p.y);
     g_usleep (100000);
-    xdesk::button (1, true);
-    xdesk::button (1, false);
+    desk::press_button (1);
+    desk::release_button (1);
   };
   if (ok && !start_only)
     {
@@ -80,8 +80,8 @@ main (int argc, char **argv)
       // the cursor in front, so a 6 makes it 60.
       click (at (layout.entry_r));
       g_usleep (500000);
-      xdesk::key ("a", { "Control_L" });
-      xdesk::key ("6");
+      desk::key ("a", { "Control_L" });
+      desk::key ("6");
       ok = step ("typed 6 over red",
                  bench::wait_for_pixel (preview, { 60, 128, 128 }, step_timeout_ms));
     }
@@ -96,13 +96,13 @@ main (int argc, char **argv)
   if (ok && !start_only)
     {
       xdesk::Point button = at (layout.eyedropper);
-      xdesk::move_pointer (button.x, button.y);
+      desk::move_pointer (button.x, button.y);
       g_usleep (300000);
-      xdesk::button (1, true);
+      desk::press_button (1);
       g_usleep (500000);
-      xdesk::move_pointer (patch.x, patch.y);
+      desk::move_pointer (patch.x, patch.y);
       ok = step ("sampled", bench::wait_for_pixel (preview, sampled, step_timeout_ms));
-      xdesk::button (1, false);
+      desk::release_button (1);
       long long end = now_us () + step_timeout_ms * 1000LL;
       while (ok && now_us () < end && !palette_holds (child.home, "200 30 40"))
         g_usleep (10000);
@@ -114,8 +114,8 @@ main (int argc, char **argv)
     {
       // Close the window the way a user does; the run then ends by itself.
       xdesk::Point title = at ({ 20, 20 });
-      xdesk::move_pointer (title.x, title.y);
-      xdesk::key ("F4", { "Alt_L" });
+      desk::move_pointer (title.x, title.y);
+      desk::key ("F4", { "Alt_L" });
       long long end = now_us () + step_timeout_ms * 1000LL;
       int wstatus = 0;
       while (now_us () < end && waitpid (child.pid, &wstatus, WNOHANG) == 0)

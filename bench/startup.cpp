@@ -49,13 +49,13 @@ time_start (const std::vector<std::string> &command, const std::string &title, x
   if (colour.r < 0)
     {
       g_usleep (1000000);
-      colour = xdesk::pixel_at (p.x, p.y);
+      colour = desk::pixel_at (p.x, p.y);
     }
   else
     {
-      while (now_us () - t_map < 10000000 && !(xdesk::pixel_at (p.x, p.y) == colour))
+      while (now_us () - t_map < 10000000 && !(desk::pixel_at (p.x, p.y) == colour))
         g_usleep (500);
-      if (xdesk::pixel_at (p.x, p.y) == colour)
+      if (desk::pixel_at (p.x, p.y) == colour)
         s.to_frame_ms = (now_us () - t0) / 1000.0;
       // Let it finish what it does at start before reading its peak.
       g_usleep (300000);

@@ -1,11 +1,8 @@
-// The benchmarks' own X connection: XTest input, screen pixels, patches, window lookup.
+// The benchmarks' X helpers beside the tests' own: unwaited motion, patches, window lookup.
 #include "xdesk.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 
 namespace xdesk
@@ -17,16 +14,7 @@ namespace
 Display *
 dpy ()
 {
-  static Display *d = [] {
-    Display *opened = XOpenDisplay (nullptr);
-    if (!opened)
-      {
-        std::fprintf (stderr, "bench: cannot open display\n");
-        std::exit (1);
-      }
-    return opened;
-  }();
-  return d;
+  return desk::display ();
 }
 
 Window
@@ -57,55 +45,15 @@ find_named (Window parent, const std::string &title, int depth)
 } // namespace
 
 void
-move_pointer (int x, int y, bool wait)
+send_motion (int x, int y)
 {
   XTestFakeMotionEvent (dpy (), -1, x, y, CurrentTime);
-  if (wait)
-    XSync (dpy (), False);
-}
-
-void
-button (int number, bool down)
-{
-  XTestFakeButtonEvent (dpy (), number, down, CurrentTime);
-  XSync (dpy (), False);
-}
-
-void
-key (const std::string &keysym, std::initializer_list<const char *> modifiers)
-{
-  for (const char *m : modifiers)
-    XTestFakeKeyEvent (dpy (), XKeysymToKeycode (dpy (), XStringToKeysym (m)), True, CurrentTime);
-  KeyCode code = XKeysymToKeycode (dpy (), XStringToKeysym (keysym.c_str ()));
-  XTestFakeKeyEvent (dpy (), code, True, CurrentTime);
-  XTestFakeKeyEvent (dpy (), code, False, CurrentTime);
-  for (const char *m : modifiers)
-    XTestFakeKeyEvent (dpy (), XKeysymToKeycode (dpy (), XStringToKeysym (m)), False, CurrentTime);
-  XSync (dpy (), False);
-}
-
-void
-sync ()
-{
-  XSync (dpy (), False);
 }
 
 void
 flush ()
 {
   XFlush (dpy ());
-}
-
-Rgb
-pixel_at (int x, int y)
-{
-  XImage *image = XGetImage (dpy (), DefaultRootWindow (dpy ()), x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image)
-    return { -1, -1, -1 };
-  unsigned long p = XGetPixel (image, 0, 0);
-  XDestroyImage (image);
-  return { static_cast<int> ((p >> 16) & 0xff), static_cast<int> ((p >> 8) & 0xff),
-           static_cast<int> (p & 0xff) };
 }
 
 Point

@@ -1,24 +1,20 @@
-// The benchmarks' own X connection: XTest input, screen pixels, solid colour patches and
-// finding another program's window.
+// What the benchmarks do on the X display besides the tests' helpers (desktop.h: XTest input
+// and screen pixels, on the same connection): motion sent without waiting, solid colour
+// patches and finding another program's window.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 
 #include "colour.h"
+#include "desktop.h"
 
 namespace xdesk
 {
 
-void move_pointer (int x, int y, bool wait = true);
-void button (int number, bool down);
-void sync ();
-
-// A key by its keysym name, with modifiers held: key ("F4", { "Alt_L" }).
-void key (const std::string &keysym, std::initializer_list<const char *> modifiers = {});
+// One XTest motion, sent without waiting for the server to handle it; flush () sends it on
+// at once, desk::sync () also waits.
+void send_motion (int x, int y);
 void flush ();
-
-Rgb pixel_at (int x, int y);
 
 struct Point
 {
