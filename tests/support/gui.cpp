@@ -233,7 +233,17 @@ public:
         },
         10000))
         << "the window was never mapped and focused";
-    gui::run_for (100);
+    // Drawn: the preview shows the start-up colour on the screen, whose pixels are device
+    // pixels.
+    ASSERT_TRUE (gui::wait_for (
+        [] {
+          GdkRectangle p = gui::screen_rect (state.preview_area);
+          int s = gdk_window_get_scale_factor (gtk_widget_get_window (state.window));
+          return desk::pixel_at ((p.x + p.width / 2) * s, (p.y + p.height / 2) * s)
+                 == gui::startup ().sliders;
+        },
+        10000))
+        << "the window was never drawn";
   }
 
   void
