@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <gdk/gdkx.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/state.h"

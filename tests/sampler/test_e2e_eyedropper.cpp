@@ -13,7 +13,6 @@
 #include "desktop.h"
 #include "e2e.h"
 #include "screen_colours.h"
-#include "selections.h"
 
 namespace
 {
