@@ -39,7 +39,8 @@ const Rgb b{ 12, 220, 141 };
 const Rgb c{ 250, 251, 3 };
 constexpr int x = 900, y = 640, width = 100, height = 120;
 
-// Shows the bands once the screen shows them; returns their window, for screen_colours::hide.
+// Shows the bands and returns once the screen shows them, with their window for
+// screen_colours::hide.
 unsigned long show ();
 
 // Moves the pointer to the middle of band 0, 1 or 2.
