@@ -44,9 +44,12 @@ TEST (WindowManager, SeesKeepAboveTitleAndDecorationsOnTheManagedWindow)
     return std::count (order.begin (), order.end (), normal.id) == 1;
   }));
   std::vector<Xid> order = e2e::stacking_order ();
+  auto huevane = std::find (order.begin (), order.end (), w);
+  auto other = std::find (order.begin (), order.end (), normal.id);
+  ASSERT_NE (huevane, order.end ()) << "the window manager does not stack the window";
+  ASSERT_NE (other, order.end ());
   // Bottom first: the keep-above window comes later than the normal one.
-  EXPECT_GT (std::find (order.begin (), order.end (), w),
-             std::find (order.begin (), order.end (), normal.id));
+  EXPECT_GT (huevane, other);
 }
 
 // How the window is closed, as a user would close it.
