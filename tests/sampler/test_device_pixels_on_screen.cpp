@@ -131,9 +131,10 @@ TEST (DevicePixels, PreviewFillsItsAreaOnDevicePixels)
   ASSERT_TRUE (gui::wait_for ([&] {
     pixels = screen_colours::pixels_in (r.x, r.y, r.width, r.height);
     return !pixels.empty () && pixels.front () == c && pixels.back () == c;
-  })) << "corners "
-      << rgb_text (pixels.front ()) << " and " << rgb_text (pixels.back ()) << " of " << r.width
-      << "x" << r.height << " at " << r.x << "," << r.y;
+  })) << (pixels.empty ()
+              ? std::string ("nothing read")
+              : "corners " + rgb_text (pixels.front ()) + " and " + rgb_text (pixels.back ()))
+      << " of " << r.width << "x" << r.height << " at " << r.x << "," << r.y;
   int wrong = 0;
   for (const Rgb &p : pixels)
     wrong += p != c;
