@@ -52,10 +52,12 @@ stop_marked () {
 }
 
 xvfb_pid=
+bus_dir=
 cleanup () {
   # Whatever the command or the session left running, then the X server.
   stop_marked
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [ -n "$bus_dir" ] && rm -rf "$bus_dir"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -96,8 +98,32 @@ if [ "$scale" != 1 ]; then
 fi
 args=()
 [ "$wm" = 0 ] && args+=(--no-wm)
+
+# A session bus that starts no installed service: a desktop portal, a settings daemon or a
+# file-system service activated by the toolkit would change what the tests see and time.
+# A test that needs a service starts it itself.
+bus_dir=$(mktemp -d)
+mkdir "$bus_dir/services"
+cat > "$bus_dir/session.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=$bus_dir</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$bus_dir/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+
 # In the background, so that a signal to this script is handled at once, not after the command.
-env "$desktop_mark" HUEVANE_DESKTOP_INNER=1 dbus-run-session -- "$0" "${args[@]}" --inner "$@" \
+env "$desktop_mark" HUEVANE_DESKTOP_INNER=1 \
+  dbus-run-session --config-file="$bus_dir/session.conf" -- "$0" "${args[@]}" --inner "$@" \
   <&0 2> >(grep -v 'fd limit' >&2) &
 wait $!
 exit $?
