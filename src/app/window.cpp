@@ -9,6 +9,7 @@
 #include "palette/palette_file.h"
 #include "palette/swatches.h"
 #include "sampler/eyedropper.h"
+#include "sampler/portal_pick.h"
 
 namespace
 {
@@ -139,6 +140,7 @@ activate (GtkApplication *app, gpointer)
     g_signal_connect (entry, "changed", G_CALLBACK (on_entry_changed), nullptr);
   g_signal_connect (state.window, "button-release-event", G_CALLBACK (on_button_release), nullptr);
   g_signal_connect (state.window, "motion-notify-event", G_CALLBACK (on_motion_notify), nullptr);
+  g_signal_connect (state.window, "destroy", G_CALLBACK (on_window_destroy), nullptr);
   gtk_widget_add_events (state.window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK);
 
   // Each setting runs the slider and entry handlers while the sliders not yet set hold 0.
