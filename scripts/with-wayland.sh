@@ -147,6 +147,6 @@ CONF
 
 env "$desktop_mark" HUEVANE_DESKTOP_INNER=1 \
   dbus-run-session --config-file="$work_dir/session.conf" -- "$0" --inner "$@" \
-  <&0 2> >(grep -v 'fd limit' >&2) &
+  <&0 2> >(grep -v -e 'fd limit' -e 'monitor' >&2) &
 wait $!
 exit $?

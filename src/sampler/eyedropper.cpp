@@ -19,6 +19,10 @@ on_eyedropper_button_press (GtkWidget *, GdkEventButton *event, gpointer)
   // and a second press is the way out of a picker that never answers.
   if (!root_window_readable ())
     {
+      // The toolkit follows a quick second press with a double-press event of its own; that
+      // is the same press, which must not start the pick it has just closed again.
+      if (event->type != GDK_BUTTON_PRESS)
+        return TRUE;
       if (state.pending_pick)
         cancel_portal_pick ();
       else

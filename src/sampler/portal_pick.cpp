@@ -90,10 +90,7 @@ cancel_portal_pick ()
 void
 on_window_destroy (GtkWidget *, gpointer)
 {
-  GCancellable *pick = std::exchange (state.pending_pick, nullptr);
-  if (pick)
-    {
-      g_cancellable_cancel (pick);
-      g_object_unref (pick);
-    }
+  // The pick is left to the portal, which closes a request when its caller leaves the bus;
+  // closing it here would have the library drop its hold on a window already gone.
+  g_clear_object (&state.pending_pick);
 }
