@@ -128,6 +128,9 @@ activate (GtkApplication *app, gpointer)
       return;
     }
 
+  // The toolkit capitalises the class it makes from the program's name at start-up; the
+  // desktop entry's name is not capitalised.
+  gdk_set_program_class (app_id);
   build_window (app);
   load_colours ();
   populate_swatch_grid ();
