@@ -28,6 +28,7 @@ struct AppState
   gint selected_swatch = -1;
   gboolean eyedropper_active = FALSE;
   GdkSeat *grabbed_seat = nullptr;
+  GCancellable *pending_pick = nullptr; // the desktop's pick under way, none when idle
   GtkCssProvider *preview_provider = nullptr;
 };
 

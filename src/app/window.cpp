@@ -9,6 +9,7 @@
 #include "palette/palette_file.h"
 #include "palette/swatches.h"
 #include "sampler/eyedropper.h"
+#include "sampler/portal_pick.h"
 
 namespace
 {
@@ -127,6 +128,9 @@ activate (GtkApplication *app, gpointer)
       return;
     }
 
+  // The toolkit capitalises the class it makes from the program's name at start-up; the
+  // desktop entry's name is not capitalised.
+  gdk_set_program_class (app_id);
   build_window (app);
   load_colours ();
   populate_swatch_grid ();
@@ -139,6 +143,7 @@ activate (GtkApplication *app, gpointer)
     g_signal_connect (entry, "changed", G_CALLBACK (on_entry_changed), nullptr);
   g_signal_connect (state.window, "button-release-event", G_CALLBACK (on_button_release), nullptr);
   g_signal_connect (state.window, "motion-notify-event", G_CALLBACK (on_motion_notify), nullptr);
+  g_signal_connect (state.window, "destroy", G_CALLBACK (on_window_destroy), nullptr);
   gtk_widget_add_events (state.window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK);
 
   // Each setting runs the slider and entry handlers while the sliders not yet set hold 0.

@@ -7,22 +7,30 @@
 #include "palette/palette_file.h"
 #include "palette/swatches.h"
 #include "sampler/device_pixel.h"
-
-namespace
-{
-
-const char *const idle_label = "🔍 Sample (hold)";
-const char *const sampling_label = "Sampling...";
-
-} // namespace
+#include "sampler/portal_pick.h"
+#include "sampler/screen_probe.h"
 
 gboolean
 on_eyedropper_button_press (GtkWidget *, GdkEventButton *event, gpointer)
 {
   if (event->button != GDK_BUTTON_PRIMARY)
     return FALSE;
+  // Where the screen cannot be read, every read would be black: the desktop picks instead,
+  // and a second press is the way out of a picker that never answers.
+  if (!root_window_readable ())
+    {
+      // The toolkit follows a quick second press with a double-press event of its own; that
+      // is the same press, which must not start the pick it has just closed again.
+      if (event->type != GDK_BUTTON_PRESS)
+        return TRUE;
+      if (state.pending_pick)
+        cancel_portal_pick ();
+      else
+        start_portal_pick ();
+      return TRUE;
+    }
   state.eyedropper_active = TRUE;
-  gtk_button_set_label (GTK_BUTTON (state.eyedropper_button), sampling_label);
+  gtk_button_set_label (GTK_BUTTON (state.eyedropper_button), eyedropper_sampling_label);
 
   GdkDisplay *display = gdk_display_get_default ();
   GdkSeat *seat = gdk_display_get_default_seat (display);
@@ -63,10 +71,16 @@ on_button_release (GtkWidget *, GdkEventButton *event, gpointer)
       state.grabbed_seat = nullptr;
     }
   gdk_window_set_cursor (gtk_widget_get_window (state.window), nullptr);
-  gtk_button_set_label (GTK_BUTTON (state.eyedropper_button), idle_label);
+  gtk_button_set_label (GTK_BUTTON (state.eyedropper_button), eyedropper_idle_label);
+  store_in_selected_swatch ();
+  return TRUE;
+}
 
+void
+store_in_selected_swatch ()
+{
   if (state.selected_swatch < 0)
-    return TRUE;
+    return;
   Rgb c = current_colour ();
   GdkRGBA &swatch = state.swatch_colours[state.selected_swatch];
   swatch.red = component_from_channel (c.r);
@@ -74,7 +88,6 @@ on_button_release (GtkWidget *, GdkEventButton *event, gpointer)
   swatch.blue = component_from_channel (c.b);
   update_swatch_display (state.selected_swatch);
   save_colours ();
-  return TRUE;
 }
 
 void

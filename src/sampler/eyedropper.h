@@ -3,9 +3,16 @@
 
 #include <gtk/gtk.h>
 
+inline constexpr const char *eyedropper_idle_label = "🔍 Sample (hold)";
+inline constexpr const char *eyedropper_sampling_label = "Sampling...";
+
 gboolean on_eyedropper_button_press (GtkWidget *widget, GdkEventButton *event, gpointer user_data);
 gboolean on_motion_notify (GtkWidget *widget, GdkEventMotion *event, gpointer user_data);
 gboolean on_button_release (GtkWidget *widget, GdkEventButton *event, gpointer user_data);
 
 // Makes the colour of the screen pixel under the pointer current; a failed read changes nothing.
 void sample_colour_at_pointer ();
+
+// Stores the current colour in the selected swatch, restyles it and saves the palette; with
+// no swatch selected, nothing.
+void store_in_selected_swatch ();

@@ -93,14 +93,14 @@ Control::~Control ()
     g_object_unref (object);
 }
 
-e2e::Rect
-Control::extents () const
+static e2e::Rect
+extents_of (void *object, AtspiCoordType coordinates)
 {
   e2e::Rect r;
   AtspiComponent *component = atspi_accessible_get_component_iface (as_atspi (object));
   if (!component)
     return r;
-  AtspiRect *a = atspi_component_get_extents (component, ATSPI_COORD_TYPE_SCREEN, nullptr);
+  AtspiRect *a = atspi_component_get_extents (component, coordinates, nullptr);
   if (a)
     {
       r = { a->x, a->y, a->width, a->height };
@@ -108,6 +108,18 @@ Control::extents () const
     }
   g_object_unref (component);
   return r;
+}
+
+e2e::Rect
+Control::extents () const
+{
+  return extents_of (object, ATSPI_COORD_TYPE_SCREEN);
+}
+
+e2e::Rect
+Control::extents_in_window () const
+{
+  return extents_of (object, ATSPI_COORD_TYPE_WINDOW);
 }
 
 std::string

@@ -26,8 +26,10 @@ struct Control
   explicit operator bool () const { return object != nullptr; }
 
   e2e::Rect extents () const; // in screen coordinates
-  std::string name () const;  // read anew, not from a cache
-  std::string text () const;  // the whole text of a text control
+  // Relative to its window: a Wayland client knows no screen coordinates.
+  e2e::Rect extents_in_window () const;
+  std::string name () const; // read anew, not from a cache
+  std::string text () const; // the whole text of a text control
 };
 
 // Waits until the process shows a control of this role ("push button", "text", ...) and

@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Runs a command on a private headless Wayland desktop: sway with Xwayland, a D-Bus session that
+# activates no installed service, and the accessibility bus. Everything started here is stopped
+# on the way out, also when the command fails; the command's exit status is passed on.
+#
+#   scripts/with-wayland.sh [--no-xwayland] [--bg RRGGBB] COMMAND [ARG...]
+#
+# The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SWAYSOCK, DISPLAY (the compositor's Xwayland,
+# open to this user) and GDK_BACKEND=wayland.
+set -u
+
+xwayland=1
+bg=404040
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --no-xwayland) xwayland=0; shift ;;
+    --bg) bg=$2; shift 2 ;;
+    --inner) shift; break ;;
+    *) break ;;
+  esac
+done
+
+# sway refuses to run as root; it runs as nobody, and the clients reach it through its sockets.
+compositor_uid=65534
+compositor_gid=65534
+as_compositor () { setpriv --reuid=$compositor_uid --regid=$compositor_gid --clear-groups "$@"; }
+
+if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
+  # Inside the D-Bus session: the accessibility bus, then the command.
+  pids=()
+  stop_all () { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
+  trap stop_all EXIT
+  if [ -x /usr/libexec/at-spi-bus-launcher ]; then
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    pids+=($!)
+  fi
+  "$@"
+  exit $?
+fi
+
+desktop_mark="HUEVANE_DESKTOP_ID=$$.$RANDOM$RANDOM"
+stop_marked () {
+  local f p
+  for f in $(grep -lzx "$desktop_mark" /proc/[0-9]*/environ 2>/dev/null); do
+    p=${f#/proc/}
+    kill "${p%/environ}" 2>/dev/null
+  done
+}
+
+sway_pid=
+work_dir=
+cleanup () {
+  stop_marked
+  if [ -n "$sway_pid" ]; then
+    kill "$sway_pid" 2>/dev/null
+    wait "$sway_pid" 2>/dev/null
+  fi
+  [ -n "$work_dir" ] && rm -rf "$work_dir"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+work_dir=$(mktemp -d)
+chmod 755 "$work_dir"
+runtime_dir=$work_dir/runtime
+mkdir -m 700 "$runtime_dir"
+chown $compositor_uid:$compositor_gid "$runtime_dir"
+
+# Windows float, so that tests can place them; the compositor writes its environment once it
+# runs its start-up commands, which is when its sockets (and Xwayland's display) are known.
+xwayland_mode=disable
+[ "$xwayland" = 1 ] && xwayland_mode=force
+cat > "$work_dir/sway.conf" <<CONF
+xwayland $xwayland_mode
+output * resolution 1280x1024 position 0 0 bg #$bg solid_color
+for_window [title=".*"] floating enable
+for_window [app_id=".*"] border none
+for_window [class=".*"] border none
+default_border none
+default_floating_border none
+focus_follows_mouse no
+exec env > $runtime_dir/compositor.env.part && mv $runtime_dir/compositor.env.part $runtime_dir/compositor.env
+CONF
+
+env -u WAYLAND_DISPLAY -u DISPLAY -u SWAYSOCK "$desktop_mark" \
+  XDG_RUNTIME_DIR="$runtime_dir" WLR_BACKENDS=headless WLR_RENDERER=pixman \
+  WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 \
+  setpriv --reuid=$compositor_uid --regid=$compositor_gid --clear-groups \
+  sway -c "$work_dir/sway.conf" >"$work_dir/sway.log" 2>&1 &
+sway_pid=$!
+
+# A loaded machine may take seconds to start the compositor; wait up to 30.
+for _ in $(seq 1 1200); do
+  [ -e "$runtime_dir/compositor.env" ] && break
+  kill -0 "$sway_pid" 2>/dev/null || break
+  sleep 0.025
+done
+if ! [ -e "$runtime_dir/compositor.env" ]; then
+  echo "with-wayland: the compositor did not start" >&2
+  cat "$work_dir/sway.log" >&2
+  exit 1
+fi
+value_of () { sed -n "s/^$1=//p" "$runtime_dir/compositor.env"; }
+wayland_display=$(value_of WAYLAND_DISPLAY)
+swaysock=$(value_of SWAYSOCK)
+display=
+if [ "$xwayland" = 1 ]; then
+  display=$(value_of DISPLAY)
+  n=${display#:}
+  # Xwayland serves its socket before it takes clients; xhost returns once it does.
+  for _ in $(seq 1 1200); do
+    [ -S "/tmp/.X11-unix/X$n" ] && DISPLAY=$display as_compositor xhost "+si:localuser:$(id -un)" \
+      >/dev/null 2>&1 && break
+    kill -0 "$sway_pid" 2>/dev/null || break
+    sleep 0.025
+  done
+  if ! DISPLAY=$display as_compositor xhost >/dev/null 2>&1; then
+    echo "with-wayland: Xwayland did not start" >&2
+    exit 1
+  fi
+fi
+
+export XDG_RUNTIME_DIR=$runtime_dir
+export WAYLAND_DISPLAY=$wayland_display
+export SWAYSOCK=$swaysock
+export GDK_BACKEND=wayland
+if [ -n "$display" ]; then export DISPLAY=$display; else unset DISPLAY; fi
+
+# The same private bus as on the X11 desktop: no installed service is activated on it.
+mkdir "$work_dir/services"
+cat > "$work_dir/session.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=$work_dir</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$work_dir/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+
+env "$desktop_mark" HUEVANE_DESKTOP_INNER=1 \
+  dbus-run-session --config-file="$work_dir/session.conf" -- "$0" --inner "$@" \
+  <&0 2> >(grep -v -e 'fd limit' -e 'monitor' >&2) &
+wait $!
+exit $?

@@ -1,0 +1,298 @@
+// Test helpers for a sway desktop, acting from outside as a person at the desk would.
+#include "wayland.h"
+
+#include <glib.h>
+#include <json-glib/json-glib.h>
+#include <wayland-client.h>
+
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+namespace wayland
+{
+
+namespace
+{
+
+// Runs a program to its end; its standard output, or none if it could not run or failed.
+std::optional<std::string>
+run (const std::vector<std::string> &args)
+{
+  std::vector<char *> argv;
+  for (const std::string &a : args)
+    argv.push_back (const_cast<char *> (a.c_str ()));
+  argv.push_back (nullptr);
+  char *out = nullptr;
+  int status = 0;
+  GError *error = nullptr;
+  gboolean ran = g_spawn_sync (nullptr, argv.data (), nullptr,
+                               GSpawnFlags (G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
+                               nullptr, nullptr, &out, nullptr, &status, &error);
+  g_clear_error (&error);
+  std::optional<std::string> result;
+  if (ran && g_spawn_check_wait_status (status, nullptr))
+    result = std::string (out ? out : "");
+  g_free (out);
+  return result;
+}
+
+// Binary output (a PPM image) may hold zero bytes, which the text runner above would cut.
+std::optional<std::string>
+run_binary (const std::vector<std::string> &args)
+{
+  std::string command;
+  for (const std::string &a : args)
+    {
+      char *quoted = g_shell_quote (a.c_str ());
+      command += std::string (quoted) + " ";
+      g_free (quoted);
+    }
+  FILE *pipe = popen ((command + "2>/dev/null").c_str (), "r");
+  if (!pipe)
+    return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  size_t n;
+  while ((n = fread (buffer, 1, sizeof buffer, pipe)) > 0)
+    bytes.append (buffer, n);
+  if (pclose (pipe) != 0)
+    return std::nullopt;
+  return bytes;
+}
+
+const char *
+member_string (JsonObject *o, const char *name)
+{
+  JsonNode *n = json_object_get_member (o, name);
+  if (!n || JSON_NODE_TYPE (n) != JSON_NODE_VALUE)
+    return "";
+  const char *s = json_node_get_string (n);
+  return s ? s : "";
+}
+
+std::optional<Window>
+find_window (JsonNode *node, pid_t pid)
+{
+  if (!node || JSON_NODE_TYPE (node) != JSON_NODE_OBJECT)
+    return std::nullopt;
+  JsonObject *o = json_node_get_object (node);
+  if (json_object_has_member (o, "pid") && json_object_get_int_member (o, "pid") == pid)
+    {
+      Window w;
+      JsonObject *rect = json_object_get_object_member (o, "rect");
+      w.rect = { int (json_object_get_int_member (rect, "x")),
+                 int (json_object_get_int_member (rect, "y")),
+                 int (json_object_get_int_member (rect, "width")),
+                 int (json_object_get_int_member (rect, "height")) };
+      w.app_id = member_string (o, "app_id");
+      if (json_object_has_member (o, "window_properties"))
+        {
+          JsonObject *p = json_object_get_object_member (o, "window_properties");
+          w.wm_class = member_string (p, "class");
+          w.wm_instance = member_string (p, "instance");
+        }
+      return w;
+    }
+  for (const char *list : { "nodes", "floating_nodes" })
+    if (json_object_has_member (o, list))
+      {
+        JsonArray *a = json_object_get_array_member (o, list);
+        for (guint i = 0; i < json_array_get_length (a); i++)
+          if (std::optional<Window> w = find_window (json_array_get_element (a, i), pid))
+            return w;
+      }
+  return std::nullopt;
+}
+
+std::optional<Window>
+window_of (pid_t pid)
+{
+  std::optional<std::string> tree = run ({ "swaymsg", "-r", "-t", "get_tree" });
+  if (!tree)
+    return std::nullopt;
+  JsonParser *parser = json_parser_new ();
+  std::optional<Window> w;
+  if (json_parser_load_from_data (parser, tree->c_str (), -1, nullptr))
+    w = find_window (json_parser_get_root (parser), pid);
+  g_object_unref (parser);
+  return w;
+}
+
+// The extent of the one output, which absolute pointer positions are relative to.
+std::pair<int, int>
+output_size ()
+{
+  static std::pair<int, int> size = [] {
+    std::pair<int, int> s{ 0, 0 };
+    std::optional<std::string> outputs = run ({ "swaymsg", "-r", "-t", "get_outputs" });
+    JsonParser *parser = json_parser_new ();
+    if (outputs && json_parser_load_from_data (parser, outputs->c_str (), -1, nullptr))
+      {
+        JsonArray *a = json_node_get_array (json_parser_get_root (parser));
+        JsonObject *rect
+            = json_object_get_object_member (json_array_get_object_element (a, 0), "rect");
+        s = { int (json_object_get_int_member (rect, "width")),
+              int (json_object_get_int_member (rect, "height")) };
+      }
+    g_object_unref (parser);
+    return s;
+  }();
+  return size;
+}
+
+// One virtual pointer for the whole test process: a button pressed on one device must be
+// released on the same one.
+struct VirtualPointer
+{
+  wl_display *display = nullptr;
+  wl_seat *seat = nullptr;
+  zwlr_virtual_pointer_manager_v1 *manager = nullptr;
+  zwlr_virtual_pointer_v1 *pointer = nullptr;
+};
+
+void
+on_global (void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t)
+{
+  VirtualPointer *v = static_cast<VirtualPointer *> (data);
+  if (g_strcmp0 (interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
+    v->manager = static_cast<zwlr_virtual_pointer_manager_v1 *> (
+        wl_registry_bind (registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+  else if (g_strcmp0 (interface, wl_seat_interface.name) == 0 && !v->seat)
+    v->seat = static_cast<wl_seat *> (wl_registry_bind (registry, name, &wl_seat_interface, 1));
+}
+
+void
+on_global_remove (void *, wl_registry *, uint32_t)
+{
+}
+
+const wl_registry_listener registry_listener = { on_global, on_global_remove };
+
+VirtualPointer &
+virtual_pointer ()
+{
+  static VirtualPointer v = [] {
+    VirtualPointer v;
+    v.display = wl_display_connect (nullptr);
+    // Without the pointer no test here means anything.
+    if (!v.display)
+      std::abort ();
+    wl_registry *registry = wl_display_get_registry (v.display);
+    wl_registry_add_listener (registry, &registry_listener, &v);
+    wl_display_roundtrip (v.display);
+    if (!v.manager)
+      std::abort ();
+    v.pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer (v.manager, v.seat);
+    wl_display_roundtrip (v.display);
+    return v;
+  }();
+  return v;
+}
+
+uint32_t
+now_ms ()
+{
+  return uint32_t (g_get_monotonic_time () / 1000);
+}
+
+// Linux input codes of the left, middle and right buttons.
+uint32_t
+button_code (int button)
+{
+  return button == 1 ? 0x110 : button == 2 ? 0x112 : 0x111;
+}
+
+// Sends one pointer frame and returns once the compositor has handled it.
+void
+send_button (int button, uint32_t pressed)
+{
+  VirtualPointer &v = virtual_pointer ();
+  zwlr_virtual_pointer_v1_button (v.pointer, now_ms (), button_code (button), pressed);
+  zwlr_virtual_pointer_v1_frame (v.pointer);
+  wl_display_roundtrip (v.display);
+}
+
+} // namespace
+
+std::optional<Window>
+wait_for_window (pid_t pid, int timeout_ms)
+{
+  std::optional<Window> found;
+  e2e::wait_until (
+      [&] {
+        found = window_of (pid);
+        return found && found->rect.width > 0 && found->rect.height > 0;
+      },
+      timeout_ms);
+  if (found && (found->rect.width <= 0 || found->rect.height <= 0))
+    found.reset ();
+  return found;
+}
+
+void
+close_window (pid_t pid)
+{
+  run ({ "swaymsg", "[pid=" + std::to_string (pid) + "]", "kill" });
+}
+
+void
+move_pointer (int x, int y)
+{
+  auto [width, height] = output_size ();
+  VirtualPointer &v = virtual_pointer ();
+  zwlr_virtual_pointer_v1_motion_absolute (v.pointer, now_ms (), x, y, width, height);
+  zwlr_virtual_pointer_v1_frame (v.pointer);
+  wl_display_roundtrip (v.display);
+}
+
+void
+press_button (int button)
+{
+  send_button (button, 1);
+}
+
+void
+release_button (int button)
+{
+  send_button (button, 0);
+}
+
+void
+click_at (int x, int y)
+{
+  move_pointer (x, y);
+  press_button (1);
+  release_button (1);
+}
+
+e2e::Image
+capture (e2e::Rect area)
+{
+  e2e::Image image;
+  std::ostringstream geometry;
+  geometry << area.x << "," << area.y << " " << area.width << "x" << area.height;
+  std::optional<std::string> ppm = run_binary ({ "grim", "-t", "ppm", "-g", geometry.str (), "-" });
+  if (!ppm)
+    return image;
+  std::istringstream in (*ppm);
+  std::string magic;
+  int width = 0, height = 0, max = 0;
+  in >> magic >> width >> height >> max;
+  in.get ();
+  if (magic != "P6" || max != 255 || width <= 0 || height <= 0)
+    return image;
+  size_t offset = size_t (in.tellg ());
+  if (ppm->size () < offset + size_t (width) * height * 3)
+    return image;
+  image.area = { area.x, area.y, width, height };
+  const unsigned char *p = reinterpret_cast<const unsigned char *> (ppm->data ()) + offset;
+  for (int i = 0; i < width * height; i++, p += 3)
+    image.pixels.push_back ({ p[0], p[1], p[2] });
+  return image;
+}
+
+} // namespace wayland
