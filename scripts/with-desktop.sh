@@ -5,6 +5,7 @@
 #
 #   scripts/with-desktop.sh [--scale N] [--no-wm] COMMAND [ARG...]
 set -u
+. "$(dirname "$0")/session-bus.sh"
 
 scale=1
 wm=1
@@ -99,27 +100,9 @@ fi
 args=()
 [ "$wm" = 0 ] && args+=(--no-wm)
 
-# A session bus that starts no installed service: a desktop portal, a settings daemon or a
-# file-system service activated by the toolkit would change what the tests see and time.
-# A test that needs a service starts it itself.
+# A session bus that starts no installed service.
 bus_dir=$(mktemp -d)
-mkdir "$bus_dir/services"
-cat > "$bus_dir/session.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <keep_umask/>
-  <listen>unix:tmpdir=$bus_dir</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>$bus_dir/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+write_session_bus_config "$bus_dir"
 
 # In the background, so that a signal to this script is handled at once, not after the command.
 env "$desktop_mark" HUEVANE_DESKTOP_INNER=1 \

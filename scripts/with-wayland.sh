@@ -8,6 +8,7 @@
 # The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SWAYSOCK, DISPLAY (the compositor's Xwayland,
 # open to this user) and GDK_BACKEND=wayland.
 set -u
+. "$(dirname "$0")/session-bus.sh"
 
 xwayland=1
 bg=404040
@@ -20,10 +21,16 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-# sway refuses to run as root; it runs as nobody, and the clients reach it through its sockets.
-compositor_uid=65534
-compositor_gid=65534
-as_compositor () { setpriv --reuid=$compositor_uid --regid=$compositor_gid --clear-groups "$@"; }
+# sway refuses to run as root; for root it runs as nobody, and the clients reach it through
+# its sockets. Anyone else runs it as themselves.
+compositor_uid=$(id -u)
+compositor_gid=$(id -g)
+as_compositor=()
+if [ "$compositor_uid" = 0 ]; then
+  compositor_uid=65534
+  compositor_gid=65534
+  as_compositor=(setpriv --reuid=$compositor_uid --regid=$compositor_gid --clear-groups)
+fi
 
 if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
   # Inside the D-Bus session: the accessibility bus, then the command.
@@ -85,8 +92,7 @@ CONF
 env -u WAYLAND_DISPLAY -u DISPLAY -u SWAYSOCK "$desktop_mark" \
   XDG_RUNTIME_DIR="$runtime_dir" WLR_BACKENDS=headless WLR_RENDERER=pixman \
   WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 \
-  setpriv --reuid=$compositor_uid --regid=$compositor_gid --clear-groups \
-  sway -c "$work_dir/sway.conf" >"$work_dir/sway.log" 2>&1 &
+  "${as_compositor[@]}" sway -c "$work_dir/sway.conf" >"$work_dir/sway.log" 2>&1 &
 sway_pid=$!
 
 # A loaded machine may take seconds to start the compositor; wait up to 30.
@@ -109,12 +115,12 @@ if [ "$xwayland" = 1 ]; then
   n=${display#:}
   # Xwayland serves its socket before it takes clients; xhost returns once it does.
   for _ in $(seq 1 1200); do
-    [ -S "/tmp/.X11-unix/X$n" ] && DISPLAY=$display as_compositor xhost "+si:localuser:$(id -un)" \
+    [ -S "/tmp/.X11-unix/X$n" ] && DISPLAY=$display "${as_compositor[@]}" xhost "+si:localuser:$(id -un)" \
       >/dev/null 2>&1 && break
     kill -0 "$sway_pid" 2>/dev/null || break
     sleep 0.025
   done
-  if ! DISPLAY=$display as_compositor xhost >/dev/null 2>&1; then
+  if ! DISPLAY=$display "${as_compositor[@]}" xhost >/dev/null 2>&1; then
     echo "with-wayland: Xwayland did not start" >&2
     exit 1
   fi
@@ -127,23 +133,7 @@ export GDK_BACKEND=wayland
 if [ -n "$display" ]; then export DISPLAY=$display; else unset DISPLAY; fi
 
 # The same private bus as on the X11 desktop: no installed service is activated on it.
-mkdir "$work_dir/services"
-cat > "$work_dir/session.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <keep_umask/>
-  <listen>unix:tmpdir=$work_dir</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>$work_dir/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+write_session_bus_config "$work_dir"
 
 env "$desktop_mark" HUEVANE_DESKTOP_INNER=1 \
   dbus-run-session --config-file="$work_dir/session.conf" -- "$0" --inner "$@" \
