@@ -459,15 +459,19 @@ TEST (PaletteFile, FullFileSystemKeepsOldBytesAndLeavesNoTemporaryFile)
   EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" });
 }
 
-TEST (PaletteFile, UnwritablePaletteOrConfigKeepsOldBytesAndTheProcessGoesOn)
+// As with a rewrite in place, a writable palette takes the save even where its directory
+// takes no new file, and a read-only palette keeps its bytes.
+TEST (PaletteFile, ReadOnlyConfigOrPaletteSavesAsARewriteInPlaceWouldAndTheProcessGoesOn)
 {
   const struct
   {
     const char *name;
     mode_t config_mode, file_mode;
+    bool lands;
   } cases[] = {
-    { ".config read-only", 0555, 0644 },
-    { "palette read-only", 0755, 0444 },
+    { ".config read-only, palette writable", 0555, 0644, true },
+    { "palette read-only", 0755, 0444, false },
+    { "both read-only", 0555, 0444, false },
   };
   for (const auto &c : cases)
     {
@@ -494,7 +498,8 @@ TEST (PaletteFile, UnwritablePaletteOrConfigKeepsOldBytesAndTheProcessGoesOn)
       ASSERT_NE (WEXITSTATUS (child.status), child_could_not_set_up) << c.name;
       EXPECT_EQ (WEXITSTATUS (child.status), 0) << c.name;
       EXPECT_EQ (child.output, "") << c.name;
-      EXPECT_EQ (contents (home.palette ()), old_bytes) << c.name;
+      EXPECT_EQ (contents (home.palette ()), c.lands ? palette_bytes (bright) : old_bytes)
+          << c.name;
       EXPECT_EQ (mode_of (home.palette ()), c.file_mode) << c.name;
       EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" }) << c.name;
     }
