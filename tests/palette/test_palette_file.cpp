@@ -8,12 +8,17 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <optional>
 #include <pwd.h>
 #include <random>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,6 +157,8 @@ bright (int i)
   return { 200 + i, 10 + i, 255 - i };
 }
 
+constexpr int child_threw = 4;
+
 struct ChildResult
 {
   int status;
@@ -169,7 +176,16 @@ run_in_child (const std::function<int ()> &body)
     {
       dup2 (out, 1);
       dup2 (out, 2);
-      _exit (body ());
+      // An exception must not unwind into the test framework's copy in the child.
+      int code = child_threw;
+      try
+        {
+          code = body ();
+        }
+      catch (...)
+        {
+        }
+      _exit (code);
     }
   int status = -1;
   waitpid (pid, &status, 0);
@@ -199,6 +215,70 @@ can_create_in (const std::string &dir)
   close (fd);
   unlink (probe.c_str ());
   return true;
+}
+
+// Makes every open of an unnamed file fail as on a file system that does not offer them, so
+// that saves take the named temporary file. True if such an open now fails.
+bool
+refuse_unnamed_files ()
+{
+  const unsigned tmpfile_flag = O_TMPFILE & ~O_DIRECTORY;
+  sock_filter filter[] = {
+    BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
+    BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
+    BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, args[2])),
+    BPF_JUMP (BPF_JMP | BPF_JSET | BPF_K, tmpfile_flag, 0, 1),
+    BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+    BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program = { sizeof filter / sizeof filter[0], filter };
+  if (prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
+      || prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    return false;
+  int fd = open (g_get_tmp_dir (), O_TMPFILE | O_WRONLY, 0600);
+  if (fd >= 0)
+    close (fd);
+  return fd < 0 && errno == EOPNOTSUPP;
+}
+
+// Caps the process's address space at what it uses now plus the headroom.
+void
+cap_address_space (size_t headroom)
+{
+  size_t pages = 0;
+  if (FILE *f = std::fopen ("/proc/self/statm", "r"))
+    {
+      if (std::fscanf (f, "%zu", &pages) != 1)
+        pages = 0;
+      std::fclose (f);
+    }
+  rlim_t cap = pages * sysconf (_SC_PAGESIZE) + headroom;
+  rlimit limit = { cap, cap };
+  setrlimit (RLIMIT_AS, &limit);
+}
+
+void
+put_repeated (const std::string &path, const std::string &head, char filler, size_t count,
+              const std::string &tail)
+{
+  FILE *f = std::fopen (path.c_str (), "w");
+  ASSERT_NE (f, nullptr);
+  std::fputs (head.c_str (), f);
+  std::string block (1 << 20, filler);
+  for (size_t done = 0; done < count; done += block.size ())
+    std::fwrite (block.data (), 1, std::min (block.size (), count - done), f);
+  std::fputs (tail.c_str (), f);
+  ASSERT_EQ (std::fclose (f), 0);
+}
+
+std::vector<Rgb>
+loaded_colours ()
+{
+  std::vector<Rgb> v;
+  for (const GdkRGBA &c : state.swatch_colours)
+    v.push_back ({ channel_from_component (c.red), channel_from_component (c.green),
+                   channel_from_component (c.blue) });
+  return v;
 }
 
 constexpr int child_could_not_set_up = 3;
@@ -571,4 +651,103 @@ TEST (PaletteFile, KilledWhileSavingLeavesACompletePalette)
     }
   EXPECT_EQ (changed, rounds);
   EXPECT_EQ (contents (path_in (home.dir, "output")), "");
+}
+
+// The reader reads no further than the fscanf loop would and holds no more than a number's
+// worth of the file: endless zeros, a huge file and a pipe that stays open all load at once.
+TEST (PaletteFile, LoadStopsWhereTheFormatStopsAndStaysSmallWhateverTheFileHolds)
+{
+  const size_t big = 48u << 20;
+  const size_t headroom = 16u << 20;
+  const std::string palette = palette_bytes (bright);
+  const std::vector<Rgb> all_bright = [] {
+    std::vector<Rgb> v;
+    for (int i = 0; i < swatch_count; i++)
+      v.push_back (bright (i));
+    return v;
+  }();
+  std::vector<Rgb> first_five_bright (swatch_count, Rgb{ 127, 127, 127 });
+  std::copy (all_bright.begin (), all_bright.begin () + 5, first_five_bright.begin ());
+  std::vector<Rgb> huge_number = first_five_bright;
+  huge_number[5] = { 255, 7, 8 };
+  const std::vector<Rgb> all_default (swatch_count, Rgb{ 127, 127, 127 });
+  size_t after_five = 0;
+  for (int i = 0; i < 5; i++)
+    after_five = palette.find ('\n', after_five) + 1;
+  const std::string first_five = palette.substr (0, after_five);
+
+  enum class Source
+  {
+    file,
+    fifo,      // a writer that opens after the reader, writes the bytes and stays
+    dev_stdin, // the palette a link to /dev/stdin, a pipe that stays open
+  };
+  const struct
+  {
+    const char *name;
+    Source source;
+    std::function<void (const std::string &)> make; // puts the file at the path given
+    std::vector<Rgb> expected;
+  } cases[] = {
+    { "a link to /dev/zero", Source::file,
+      [] (const std::string &p) { ASSERT_EQ (symlink ("/dev/zero", p.c_str ()), 0); },
+      all_default },
+    { "a palette, then many megabytes of spaces", Source::file,
+      [&] (const std::string &p) { put_repeated (p, palette, ' ', big, ""); }, all_bright },
+    { "many megabytes of spaces within the palette", Source::file,
+      [&] (const std::string &p) {
+        put_repeated (p, first_five, ' ', big, palette.substr (first_five.size ()));
+      },
+      all_bright },
+    { "a number of many megabytes of digits", Source::file,
+      [&] (const std::string &p) { put_repeated (p, first_five, '9', big, " 7 8 x"); },
+      huge_number },
+    { "a FIFO that stays open", Source::fifo,
+      [] (const std::string &p) { ASSERT_EQ (mkfifo (p.c_str (), 0600), 0); }, all_bright },
+    { "a link to /dev/stdin that stays open", Source::dev_stdin,
+      [] (const std::string &p) { ASSERT_EQ (symlink ("/dev/stdin", p.c_str ()), 0); },
+      all_bright },
+  };
+  for (const auto &c : cases)
+    {
+      TempHome home;
+      g_mkdir (home.config ().c_str (), 0755);
+      c.make (home.palette ());
+      pid_t writer = -1;
+      if (c.source == Source::fifo)
+        {
+          writer = fork ();
+          if (writer == 0)
+            {
+              int fd = open (home.palette ().c_str (), O_WRONLY);
+              (void)!write (fd, palette.data (), palette.size ());
+              pause ();
+              _exit (0);
+            }
+        }
+      ChildResult child = run_in_child ([&] {
+        int keep_open[2];
+        if (c.source == Source::dev_stdin)
+          {
+            if (pipe (keep_open) != 0 || dup2 (keep_open[0], 0) != 0
+                || write (keep_open[1], palette.data (), palette.size ())
+                       != ssize_t (palette.size ()))
+              return child_could_not_set_up;
+          }
+        cap_address_space (headroom);
+        alarm (10);
+        load_colours ();
+        return loaded_colours () == c.expected ? 0 : 1;
+      });
+      if (writer > 0)
+        {
+          kill (writer, SIGKILL);
+          waitpid (writer, nullptr, 0);
+        }
+      ASSERT_TRUE (WIFEXITED (child.status))
+          << c.name << ": ended by signal " << WTERMSIG (child.status);
+      ASSERT_NE (WEXITSTATUS (child.status), child_could_not_set_up) << c.name;
+      EXPECT_EQ (WEXITSTATUS (child.status), 0) << c.name;
+      EXPECT_EQ (child.output, "") << c.name;
+    }
 }
