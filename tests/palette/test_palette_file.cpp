@@ -751,3 +751,186 @@ TEST (PaletteFile, LoadStopsWhereTheFormatStopsAndStaysSmallWhateverTheFileHolds
       EXPECT_EQ (child.output, "") << c.name;
     }
 }
+
+// A palette linked to something that is not a regular file is written into, as a rewrite in
+// place does, and never replaced; a FIFO that nobody reads is passed over at once.
+TEST (PaletteFile, SaveThroughALinkToAFifoWritesIntoItAndLeavesItInPlace)
+{
+  for (bool with_reader : { true, false })
+    {
+      SCOPED_TRACE (with_reader ? "a FIFO with a reader" : "a FIFO with no reader");
+      TempHome home;
+      g_mkdir (home.config ().c_str (), 0755);
+      std::string fifo = path_in (home.dir, "fifo");
+      ASSERT_EQ (mkfifo (fifo.c_str (), 0644), 0);
+      ASSERT_EQ (symlink (fifo.c_str (), home.palette ().c_str ()), 0);
+      int reader = with_reader ? open (fifo.c_str (), O_RDONLY | O_NONBLOCK) : -1;
+      ChildResult child = run_in_child ([&] {
+        alarm (5);
+        set_colours (bright);
+        save_colours ();
+        return 0;
+      });
+      ASSERT_TRUE (WIFEXITED (child.status)) << "ended by signal " << WTERMSIG (child.status);
+      EXPECT_EQ (WEXITSTATUS (child.status), 0);
+      EXPECT_EQ (child.output, "");
+      struct stat st;
+      ASSERT_EQ (lstat (fifo.c_str (), &st), 0);
+      EXPECT_TRUE (S_ISFIFO (st.st_mode));
+      if (with_reader)
+        {
+          std::string got (1000, '\0');
+          ssize_t n = read (reader, got.data (), got.size ());
+          got.resize (std::max<ssize_t> (n, 0));
+          EXPECT_EQ (got, palette_bytes (bright));
+          close (reader);
+        }
+      EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" });
+      EXPECT_EQ (names_in (home.dir), (std::vector<std::string>{ ".config", "fifo" }));
+    }
+}
+
+TEST (PaletteFile, SaveThroughALinkToACharacterDeviceLeavesTheDevice)
+{
+  TempHome home;
+  g_mkdir (home.config ().c_str (), 0755);
+  std::string device = path_in (home.dir, "null");
+  // The same device as /dev/null, made here so that nothing outside the test is at stake.
+  if (mknod (device.c_str (), S_IFCHR | 0666, makedev (1, 3)) != 0)
+    GTEST_SKIP () << "mknod needs root";
+  ASSERT_EQ (symlink (device.c_str (), home.palette ().c_str ()), 0);
+  struct stat before, st;
+  ASSERT_EQ (lstat (device.c_str (), &before), 0);
+  set_colours (bright);
+  save_colours ();
+  ASSERT_EQ (lstat (device.c_str (), &st), 0);
+  EXPECT_TRUE (S_ISCHR (st.st_mode));
+  EXPECT_EQ (st.st_rdev, makedev (1, 3));
+  EXPECT_EQ (st.st_mode, before.st_mode);
+  EXPECT_EQ (st.st_ino, before.st_ino);
+  EXPECT_EQ (names_in (home.dir), (std::vector<std::string>{ ".config", "null" }));
+  EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" });
+}
+
+// A second name, another owner or another group stay with the palette after a save.
+TEST (PaletteFile, SaveKeepsHardLinksOwnerAndGroup)
+{
+  const uid_t nobody = 65534;
+  const struct
+  {
+    const char *name;
+    bool hard_link;
+    uid_t uid; // -1: the saving user
+    gid_t gid; // -1: the saving user's group
+  } cases[] = {
+    { "a hard-linked palette", true, uid_t (-1), gid_t (-1) },
+    { "another user's palette", false, nobody, nobody },
+    { "a palette of another group", false, uid_t (-1), nobody },
+  };
+  for (const auto &c : cases)
+    {
+      TempHome home;
+      g_mkdir (home.config ().c_str (), 0755);
+      put (home.palette (), "1 2 3\n");
+      chmod (home.palette ().c_str (), 0664);
+      std::string other_name = path_in (home.dir, "other-name");
+      if (c.hard_link)
+        ASSERT_EQ (link (home.palette ().c_str (), other_name.c_str ()), 0);
+      if ((c.uid != uid_t (-1) || c.gid != gid_t (-1))
+          && chown (home.palette ().c_str (), c.uid, c.gid) != 0)
+        {
+          // Only root gives a file away.
+          EXPECT_NE (geteuid (), 0u) << c.name;
+          continue;
+        }
+      struct stat before, after;
+      ASSERT_EQ (stat (home.palette ().c_str (), &before), 0);
+      set_colours (bright);
+      save_colours ();
+      EXPECT_EQ (contents (home.palette ()), palette_bytes (bright)) << c.name;
+      ASSERT_EQ (stat (home.palette ().c_str (), &after), 0);
+      EXPECT_EQ (after.st_uid, before.st_uid) << c.name;
+      EXPECT_EQ (after.st_gid, before.st_gid) << c.name;
+      EXPECT_EQ (after.st_mode & 07777, 0664u) << c.name;
+      if (c.hard_link)
+        {
+          EXPECT_EQ (contents (other_name), palette_bytes (bright)) << c.name;
+          EXPECT_EQ (after.st_ino, before.st_ino) << c.name;
+          EXPECT_EQ (after.st_nlink, 2u) << c.name;
+        }
+      EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" }) << c.name;
+    }
+}
+
+// A palette path just short of the system's limit, where a temporary file's full path would
+// exceed it.
+TEST (PaletteFile, SaveLandsWithAHomeOfNearlyTheLongestPath)
+{
+  TempHome home;
+  const std::string tail = "/.config/HuevaneColours";
+  std::string long_home = home.dir;
+  while (long_home.size () + tail.size () < PATH_MAX - 1)
+    {
+      size_t room = PATH_MAX - 1 - tail.size () - long_home.size () - 1;
+      long_home += "/" + std::string (std::min<size_t> (room, 200), 'h');
+    }
+  ASSERT_EQ (long_home.size () + tail.size (), size_t (PATH_MAX - 1));
+  ASSERT_EQ (g_mkdir_with_parents (long_home.c_str (), 0755), 0);
+  g_setenv ("HOME", long_home.c_str (), TRUE);
+  const std::string palette = long_home + tail;
+  for (int save = 0; save < 2; save++)
+    {
+      auto colour = [save] (int i) { return Rgb{ i, save, 3 }; };
+      set_colours (colour);
+      save_colours ();
+      EXPECT_EQ (contents (palette), palette_bytes (colour)) << "save " << save;
+    }
+  EXPECT_EQ (names_in (long_home + "/.config"), std::vector<std::string>{ "HuevaneColours" });
+}
+
+// The clean-up at a save takes only what a killed save of this program left: a temporary name
+// of the palette's, unlocked, a regular file of the user's holding part of a palette.
+TEST (PaletteFile, SaveRemovesOnlyTheUnlockedTemporaryFilesOfKilledSaves)
+{
+  TempHome home;
+  g_mkdir (home.config ().c_str (), 0755);
+  put (home.palette (), "1 2 3\n");
+  const struct
+  {
+    const char *name;
+    const char *bytes;
+    bool removed;
+  } files[] = {
+    { ".HuevaneColours.Ab12Cd", "1 2 3\n4 5", true },
+    { ".HuevaneColours.zzzzzz", "", true },
+    { ".HuevaneColours.L0cked", "1 2 3\n", false },
+    { ".HuevaneColours.backup", "# kept by hand\n1 2 3\n", false },
+    { ".HuevaneColours.Ab12C", "1 2 3\n", false },
+    { ".HuevaneColours.Ab12Cde", "1 2 3\n", false },
+    { ".HuevaneColours.Ab-2Cd", "1 2 3\n", false },
+    { "HuevaneColours.Ab12Cd", "1 2 3\n", false },
+    { ".Other.Ab12Cd", "1 2 3\n", false },
+  };
+  for (const auto &f : files)
+    put (path_in (home.config (), f.name), f.bytes);
+  // A save still running holds its temporary file locked.
+  int held = open (path_in (home.config (), ".HuevaneColours.L0cked").c_str (), O_RDONLY);
+  ASSERT_EQ (flock (held, LOCK_EX), 0);
+  // A link of the right name is not followed, nor is its target removed.
+  std::string outside = path_in (home.dir, "outside");
+  put (outside, "1 2 3\n");
+  ASSERT_EQ (
+      symlink (outside.c_str (), path_in (home.config (), ".HuevaneColours.Sym1nk").c_str ()), 0);
+  std::vector<std::string> expected = { "HuevaneColours", ".HuevaneColours.Sym1nk" };
+  for (const auto &f : files)
+    if (!f.removed)
+      expected.push_back (f.name);
+  std::sort (expected.begin (), expected.end ());
+
+  set_colours (bright);
+  save_colours ();
+  close (held);
+  EXPECT_EQ (names_in (home.config ()), expected);
+  EXPECT_EQ (contents (home.palette ()), palette_bytes (bright));
+  EXPECT_EQ (contents (outside), "1 2 3\n");
+}
