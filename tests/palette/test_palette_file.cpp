@@ -508,35 +508,42 @@ TEST (PaletteFile, EachSaveAndLoadLooksUpHomeAgain)
   EXPECT_EQ (state.swatch_colours[5].red, bright (5).r / 255.0);
 }
 
-TEST (PaletteFile, FullFileSystemKeepsOldBytesAndLeavesNoTemporaryFile)
+// A file-size limit below a palette's size, even of nothing at all: the save fails without
+// a word, the process goes on and the old palette stays whole.
+TEST (PaletteFile, FileSizeLimitKeepsOldBytesAndTheProcessAndLeavesNoTemporaryFile)
 {
-  TempHome home;
-  g_mkdir (home.config ().c_str (), 0755);
-  const std::string old_bytes = palette_bytes ([] (int i) { return Rgb{ i, 2 * i, 3 * i }; });
-  put (home.palette (), old_bytes);
-  ChildResult child = run_in_child ([&] {
-    std::signal (SIGXFSZ, SIG_IGN);
-    rlimit limit = { 100, 100 };
-    setrlimit (RLIMIT_FSIZE, &limit);
-    // The limit must really refuse a palette's worth of bytes.
-    std::string probe = path_in (home.dir, "probe");
-    int fd = open (probe.c_str (), O_WRONLY | O_CREAT, 0600);
-    std::string big (200, 'x');
-    bool refused = write (fd, big.data (), big.size ()) < 200;
-    close (fd);
-    unlink (probe.c_str ());
-    if (!refused)
-      return child_could_not_set_up;
-    set_colours (bright);
-    save_colours ();
-    return 0;
-  });
-  ASSERT_TRUE (WIFEXITED (child.status));
-  ASSERT_NE (WEXITSTATUS (child.status), child_could_not_set_up);
-  EXPECT_EQ (WEXITSTATUS (child.status), 0);
-  EXPECT_EQ (child.output, "");
-  EXPECT_EQ (contents (home.palette ()), old_bytes);
-  EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" });
+  for (rlim_t size_limit : { 0, 100 })
+    {
+      SCOPED_TRACE ("file-size limit " + std::to_string (size_limit));
+      TempHome home;
+      g_mkdir (home.config ().c_str (), 0755);
+      const std::string old_bytes = palette_bytes ([] (int i) { return Rgb{ i, 2 * i, 3 * i }; });
+      put (home.palette (), old_bytes);
+      ChildResult child = run_in_child ([&] {
+        rlimit limit = { size_limit, size_limit };
+        setrlimit (RLIMIT_FSIZE, &limit);
+        // The limit must really refuse a palette's worth of bytes.
+        std::signal (SIGXFSZ, SIG_IGN);
+        std::string probe = path_in (home.dir, "probe");
+        int fd = open (probe.c_str (), O_WRONLY | O_CREAT, 0600);
+        std::string big (200, 'x');
+        bool refused = write (fd, big.data (), big.size ()) < 200;
+        close (fd);
+        unlink (probe.c_str ());
+        std::signal (SIGXFSZ, SIG_DFL);
+        if (!refused)
+          return child_could_not_set_up;
+        set_colours (bright);
+        save_colours ();
+        return 0;
+      });
+      ASSERT_TRUE (WIFEXITED (child.status)) << "ended by signal " << WTERMSIG (child.status);
+      ASSERT_NE (WEXITSTATUS (child.status), child_could_not_set_up);
+      EXPECT_EQ (WEXITSTATUS (child.status), 0);
+      EXPECT_EQ (child.output, "");
+      EXPECT_EQ (contents (home.palette ()), old_bytes);
+      EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" });
+    }
 }
 
 // As with a rewrite in place, a writable palette takes the save even where its directory
@@ -585,72 +592,82 @@ TEST (PaletteFile, ReadOnlyConfigOrPaletteSavesAsARewriteInPlaceWouldAndTheProce
     }
 }
 
-// A child saves in a loop, each save a different palette, and is killed at a random moment;
-// whatever moment it was, the file holds one complete palette.
-TEST (PaletteFile, KilledWhileSavingLeavesACompletePalette)
+// A child saves in a loop, each save a different palette, and is killed at a random moment
+// within its first few saves; whatever moment it was, the file holds one complete palette,
+// and after the next save nothing else is left in the directory. Both with unnamed
+// temporary files and with the named ones of file systems that refuse those.
+TEST (PaletteFile, KilledWhileSavingLeavesACompletePaletteAndTheNextSaveNoTemporaryFile)
 {
-  TempHome home;
   auto palette_number = [] (unsigned n) {
     return [n] (int i) { return Rgb{ int (n % 256), int (n / 256 % 256), int ((n + i) % 256) }; };
   };
-  set_colours (palette_number (0));
-  save_colours ();
-  std::mt19937 rng (7);
-  int changed = 0;
-  std::string output, last = contents (home.palette ());
-  const int rounds = 150;
-  for (int round = 0; round < rounds; round++)
+  for (bool unnamed_refused : { false, true })
     {
-      int ready[2];
-      ASSERT_EQ (pipe (ready), 0);
-      unsigned start = (round + 1) * 300;
-      pid_t pid = fork ();
-      if (pid == 0)
+      SCOPED_TRACE (unnamed_refused ? "named temporary files" : "unnamed temporary files");
+      TempHome home;
+      set_colours (palette_number (0));
+      save_colours ();
+      std::mt19937 rng (7);
+      int changed = 0;
+      std::string last = contents (home.palette ());
+      const int rounds = 150;
+      for (int round = 0; round < rounds; round++)
         {
-          std::string out = path_in (home.dir, "output");
-          int fd = open (out.c_str (), O_WRONLY | O_CREAT | O_APPEND, 0600);
-          dup2 (fd, 1);
-          dup2 (fd, 2);
-          for (unsigned n = start;; n++)
+          int ready[2];
+          ASSERT_EQ (pipe (ready), 0);
+          unsigned start = (round + 1) * 300;
+          pid_t pid = fork ();
+          if (pid == 0)
             {
-              set_colours (palette_number (n));
-              save_colours ();
-              if (n == start)
-                (void)!write (ready[1], "x", 1);
+              std::string out = path_in (home.dir, "output");
+              int fd = open (out.c_str (), O_WRONLY | O_CREAT | O_APPEND, 0600);
+              dup2 (fd, 1);
+              dup2 (fd, 2);
+              if (unnamed_refused && !refuse_unnamed_files ())
+                _exit (child_could_not_set_up);
+              for (unsigned n = start;; n++)
+                {
+                  set_colours (palette_number (n));
+                  if (n == start + 1)
+                    (void)!write (ready[1], "x", 1);
+                  save_colours ();
+                }
             }
-        }
-      // With the write end closed here, a child that dies early ends the read.
-      close (ready[1]);
-      char byte;
-      ssize_t got = read (ready[0], &byte, 1);
-      g_usleep (std::uniform_int_distribution<> (0, 3000) (rng));
-      kill (pid, SIGKILL);
-      waitpid (pid, nullptr, 0);
-      close (ready[0]);
-      ASSERT_EQ (got, 1) << "round " << round << ": the child never finished a save";
+          // With the write end closed here, a child that dies early ends the read.
+          close (ready[1]);
+          char byte;
+          ssize_t got = read (ready[0], &byte, 1);
+          g_usleep (std::uniform_int_distribution<> (0, 1500) (rng));
+          kill (pid, SIGKILL);
+          waitpid (pid, nullptr, 0);
+          close (ready[0]);
+          ASSERT_EQ (got, 1) << "round " << round << ": the child never finished a save";
 
-      std::string bytes = contents (home.palette ());
-      std::vector<Rgb> read_back = parse_palette (bytes);
-      ASSERT_EQ (read_back.size (), 24u) << "round " << round << ": \"" << bytes << "\"";
-      std::array<Rgb, swatch_count> as_read;
-      std::copy (read_back.begin (), read_back.end (), as_read.begin ());
-      ASSERT_EQ (format_palette (as_read), bytes) << "round " << round;
-      // All 24 lines come from one save of this round's child.
-      unsigned n = read_back[0].r + 256 * read_back[0].g;
-      EXPECT_EQ (bytes, palette_bytes (palette_number (n))) << "round " << round;
-      EXPECT_GE (n, start) << "round " << round;
-      changed += bytes != last;
-      last = bytes;
-      // A kill between creating the temporary file and renaming it may leave the former.
-      for (const std::string &name : names_in (home.config ()))
-        if (name != "HuevaneColours")
-          {
-            EXPECT_TRUE (g_str_has_prefix (name.c_str (), ".HuevaneColours.")) << name;
-            g_unlink (path_in (home.config (), name.c_str ()).c_str ());
-          }
+          std::string bytes = contents (home.palette ());
+          std::vector<Rgb> read_back = parse_palette (bytes);
+          ASSERT_EQ (read_back.size (), 24u) << "round " << round << ": \"" << bytes << "\"";
+          std::array<Rgb, swatch_count> as_read;
+          std::copy (read_back.begin (), read_back.end (), as_read.begin ());
+          ASSERT_EQ (format_palette (as_read), bytes) << "round " << round;
+          // All 24 lines come from one save of this round's child.
+          unsigned n = read_back[0].r + 256 * read_back[0].g;
+          EXPECT_EQ (bytes, palette_bytes (palette_number (n))) << "round " << round;
+          EXPECT_GE (n, start) << "round " << round;
+          changed += bytes != last;
+          // The kill may have come between naming a temporary file and the rename.
+          for (const std::string &name : names_in (home.config ()))
+            EXPECT_TRUE (name == "HuevaneColours"
+                         || g_str_has_prefix (name.c_str (), ".HuevaneColours."))
+                << name;
+          set_colours (palette_number (start - 1));
+          save_colours ();
+          EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" })
+              << "round " << round;
+          last = contents (home.palette ());
+        }
+      EXPECT_EQ (changed, rounds);
+      EXPECT_EQ (contents (path_in (home.dir, "output")), "");
     }
-  EXPECT_EQ (changed, rounds);
-  EXPECT_EQ (contents (path_in (home.dir, "output")), "");
 }
 
 // The reader reads no further than the fscanf loop would and holds no more than a number's
@@ -835,7 +852,9 @@ TEST (PaletteFile, SaveKeepsHardLinksOwnerAndGroup)
       chmod (home.palette ().c_str (), 0664);
       std::string other_name = path_in (home.dir, "other-name");
       if (c.hard_link)
-        ASSERT_EQ (link (home.palette ().c_str (), other_name.c_str ()), 0);
+        {
+          ASSERT_EQ (link (home.palette ().c_str (), other_name.c_str ()), 0);
+        }
       if ((c.uid != uid_t (-1) || c.gid != gid_t (-1))
           && chown (home.palette ().c_str (), c.uid, c.gid) != 0)
         {
