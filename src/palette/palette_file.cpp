@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "app/state.h"
@@ -221,17 +222,43 @@ link_temporary (int fd, int dir_fd, const std::string &prefix, std::string &name
   return linked;
 }
 
-// Gives the new file what the in-place rewrite keeps of the old: its group and permission
-// bits. The group goes first, as a change of group clears the set-group-ID bit.
+// Extended attributes, access control lists among them, stay with a file rewritten in place;
+// false unless the new file carries every one of them.
 bool
-keep_attributes (int fd, const struct stat &old)
+copy_extended_attributes (int from, int to)
+{
+  ssize_t size = flistxattr (from, nullptr, 0);
+  if (size <= 0)
+    return size == 0 || errno == ENOTSUP;
+  std::string names (size, '\0');
+  size = flistxattr (from, names.data (), names.size ());
+  if (size < 0)
+    return false;
+  for (const char *name = names.data (); name < names.data () + size; name += strlen (name) + 1)
+    {
+      ssize_t length = fgetxattr (from, name, nullptr, 0);
+      if (length < 0)
+        return false;
+      std::string value (length, '\0');
+      length = fgetxattr (from, name, value.data (), value.size ());
+      if (length < 0 || fsetxattr (to, name, value.data (), length, 0) != 0)
+        return false;
+    }
+  return true;
+}
+
+// Gives the new file what the in-place rewrite keeps of the old: its group, extended
+// attributes and permission bits. The group goes first, as a change of group clears the
+// set-group-ID bit.
+bool
+keep_attributes (int fd, int old_fd, const struct stat &old)
 {
   struct stat st;
   if (fstat (fd, &st) != 0)
     return false;
   if (st.st_gid != old.st_gid && fchown (fd, static_cast<uid_t> (-1), old.st_gid) != 0)
     return false;
-  return fchmod (fd, old.st_mode & 07777) == 0;
+  return copy_extended_attributes (old_fd, fd) && fchmod (fd, old.st_mode & 07777) == 0;
 }
 
 enum class Replaced
@@ -247,7 +274,8 @@ enum class Replaced
 // the old palette whole. The file has no name while it is written where the file system
 // allows that, so that a kill then leaves nothing behind.
 Replaced
-replace_file (int dir_fd, const std::string &base, const struct stat *old, const std::string &bytes)
+replace_file (int dir_fd, const std::string &base, int old_fd, const struct stat *old,
+              const std::string &bytes)
 {
   const std::string prefix = "." + base + ".";
   for (bool unnamed : { true, false })
@@ -260,7 +288,7 @@ replace_file (int dir_fd, const std::string &base, const struct stat *old, const
             continue;
           return Replaced::not_beside;
         }
-      if (old && !keep_attributes (file.fd, *old))
+      if (old && !keep_attributes (file.fd, old_fd, *old))
         {
           if (!name.empty ())
             unlinkat (dir_fd, name.c_str (), 0);
@@ -328,7 +356,7 @@ save_bytes (const gchar *path, const std::string &bytes)
                 && old.st_nlink == 1 && old.st_uid == geteuid ()));
   Replaced replaced = Replaced::not_beside;
   if (replaceable)
-    replaced = replace_file (dir.fd, base, missing ? nullptr : &old, bytes);
+    replaced = replace_file (dir.fd, base, existing.fd, missing ? nullptr : &old, bytes);
   if (replaced == Replaced::not_beside)
     {
       // Where the file could not be opened for writing, this open fails alike: read-only

@@ -20,6 +20,7 @@
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "app/state.h"
@@ -829,8 +830,9 @@ TEST (PaletteFile, SaveThroughALinkToACharacterDeviceLeavesTheDevice)
   EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" });
 }
 
-// A second name, another owner or another group stay with the palette after a save.
-TEST (PaletteFile, SaveKeepsHardLinksOwnerAndGroup)
+// A second name, another owner, another group or an extended attribute stay with the palette
+// after a save.
+TEST (PaletteFile, SaveKeepsHardLinksOwnerGroupAndExtendedAttributes)
 {
   const uid_t nobody = 65534;
   const struct
@@ -839,11 +841,14 @@ TEST (PaletteFile, SaveKeepsHardLinksOwnerAndGroup)
     bool hard_link;
     uid_t uid; // -1: the saving user
     gid_t gid; // -1: the saving user's group
+    bool attribute;
   } cases[] = {
-    { "a hard-linked palette", true, uid_t (-1), gid_t (-1) },
-    { "another user's palette", false, nobody, nobody },
-    { "a palette of another group", false, uid_t (-1), nobody },
+    { "a hard-linked palette", true, uid_t (-1), gid_t (-1), false },
+    { "another user's palette", false, nobody, nobody, false },
+    { "a palette of another group", false, uid_t (-1), nobody, false },
+    { "a palette with an extended attribute", false, uid_t (-1), gid_t (-1), true },
   };
+  const char attribute[] = "user.huevane.note";
   for (const auto &c : cases)
     {
       TempHome home;
@@ -862,6 +867,11 @@ TEST (PaletteFile, SaveKeepsHardLinksOwnerAndGroup)
           EXPECT_NE (geteuid (), 0u) << c.name;
           continue;
         }
+      if (c.attribute && setxattr (home.palette ().c_str (), attribute, "kept", 4, 0) != 0)
+        {
+          EXPECT_EQ (errno, ENOTSUP) << c.name;
+          continue;
+        }
       struct stat before, after;
       ASSERT_EQ (stat (home.palette ().c_str (), &before), 0);
       set_colours (bright);
@@ -876,6 +886,13 @@ TEST (PaletteFile, SaveKeepsHardLinksOwnerAndGroup)
           EXPECT_EQ (contents (other_name), palette_bytes (bright)) << c.name;
           EXPECT_EQ (after.st_ino, before.st_ino) << c.name;
           EXPECT_EQ (after.st_nlink, 2u) << c.name;
+        }
+      if (c.attribute)
+        {
+          char value[16] = {};
+          EXPECT_EQ (getxattr (home.palette ().c_str (), attribute, value, sizeof value), 4)
+              << c.name;
+          EXPECT_STREQ (value, "kept") << c.name;
         }
       EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" }) << c.name;
     }
