@@ -190,9 +190,11 @@ create_temporary (int dir_fd, const std::string &prefix, bool unnamed, std::stri
         continue;
       if (fd < 0)
         return -1;
-      // A clean-up may have taken the lock between the creation and ours, and removed the name.
+      // A clean-up may have taken the lock between the creation and ours, to remove the name.
+      // Where the file system has no locks, the clean-up cannot take one either.
+      bool held_by_clean_up = flock (fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
       struct stat st;
-      if (flock (fd, LOCK_EX | LOCK_NB) == 0 && fstat (fd, &st) == 0 && st.st_nlink > 0)
+      if (!held_by_clean_up && fstat (fd, &st) == 0 && st.st_nlink > 0)
         {
           name = candidate;
           return fd;
