@@ -970,3 +970,30 @@ TEST (PaletteFile, SaveRemovesOnlyTheUnlockedTemporaryFilesOfKilledSaves)
   EXPECT_EQ (contents (home.palette ()), palette_bytes (bright));
   EXPECT_EQ (contents (outside), "1 2 3\n");
 }
+
+// A FIFO that nobody writes to yet holds the start-up until a writer comes, as fopen does.
+TEST (PaletteFile, LoadFromAFifoWaitsForItsWriter)
+{
+  TempHome home;
+  g_mkdir (home.config ().c_str (), 0755);
+  ASSERT_EQ (mkfifo (home.palette ().c_str (), 0600), 0);
+  pid_t reader = fork ();
+  if (reader == 0)
+    {
+      alarm (10);
+      load_colours ();
+      _exit (state.swatch_colours[23].red == bright (23).r / 255.0 ? 0 : 1);
+    }
+  g_usleep (300000);
+  int status = 0;
+  EXPECT_EQ (waitpid (reader, &status, WNOHANG), 0) << "the load did not wait for a writer";
+  // Without blocking: a reader that gave up leaves nobody to meet.
+  int writer = open (home.palette ().c_str (), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE (writer, 0);
+  const std::string bytes = palette_bytes (bright);
+  EXPECT_EQ (write (writer, bytes.data (), bytes.size ()), ssize_t (bytes.size ()));
+  close (writer);
+  ASSERT_EQ (waitpid (reader, &status, 0), reader);
+  ASSERT_TRUE (WIFEXITED (status)) << "ended by signal " << WTERMSIG (status);
+  EXPECT_EQ (WEXITSTATUS (status), 0);
+}
