@@ -9,6 +9,8 @@ gchar *get_config_path ();
 // Fills all 24 swatch colours: the default grey, then whatever the palette file supplies.
 void load_colours ();
 
-// Replaces the palette file with the 24 swatch colours. The old file stays as it was unless
-// the new one was written completely.
+// Writes the 24 swatch colours to the palette file, without a word on failure. A regular
+// file of the user's is replaced only by a completely written new one; anything else (a
+// device, a FIFO, a file with other names or another owner, one in a directory that takes
+// no new file) is rewritten in place.
 void save_colours ();

@@ -18,47 +18,78 @@ is_digit (char c)
   return c >= '0' && c <= '9';
 }
 
-// One "%d" conversion: white space, an optional sign, at least one digit. Values beyond 32
-// bits saturate, which the clamp to 0..255 then turns into 0 or 255.
-bool
-read_int (std::string_view bytes, size_t &pos, long long &value)
+} // namespace
+
+void
+PaletteReader::end_integer ()
 {
-  while (pos < bytes.size () && is_space (bytes[pos]))
-    pos++;
-  bool negative = false;
-  if (pos < bytes.size () && (bytes[pos] == '+' || bytes[pos] == '-'))
-    {
-      negative = bytes[pos] == '-';
-      pos++;
-    }
-  if (pos >= bytes.size () || !is_digit (bytes[pos]))
-    return false;
-  long long magnitude = 0;
-  while (pos < bytes.size () && is_digit (bytes[pos]))
-    {
-      if (magnitude <= INT_MAX)
-        magnitude = magnitude * 10 + (bytes[pos] - '0');
-      pos++;
-    }
-  value = negative ? -magnitude : magnitude;
-  return true;
+  triple[in_triple++] = negative ? -magnitude : magnitude;
+  step = Step::before_integer;
+  negative = false;
+  magnitude = 0;
+  if (in_triple < 3)
+    return;
+  read.push_back (
+      { clamp_channel (triple[0]), clamp_channel (triple[1]), clamp_channel (triple[2]) });
+  in_triple = 0;
+  stopped = read.size () == swatch_count;
 }
 
-} // namespace
+// Each "%d": white space, an optional sign, at least one digit. The spaces of the format
+// match any white space or none, so integers simply follow one another.
+void
+PaletteReader::feed (std::string_view bytes)
+{
+  for (char c : bytes)
+    {
+      if (stopped)
+        return;
+      if (step == Step::in_digits)
+        {
+          if (is_digit (c))
+            {
+              // Beyond 32 bits the value saturates, which the clamp turns into 0 or 255.
+              if (magnitude <= INT_MAX)
+                magnitude = magnitude * 10 + (c - '0');
+              continue;
+            }
+          end_integer ();
+          if (stopped)
+            return;
+        }
+      if (step == Step::before_integer && is_space (c))
+        continue;
+      if (step == Step::before_integer && (c == '+' || c == '-'))
+        {
+          negative = c == '-';
+          step = Step::after_sign;
+          continue;
+        }
+      if (is_digit (c))
+        {
+          magnitude = c - '0';
+          step = Step::in_digits;
+          continue;
+        }
+      stopped = true;
+    }
+}
+
+void
+PaletteReader::finish ()
+{
+  if (!stopped && step == Step::in_digits)
+    end_integer ();
+  stopped = true;
+}
 
 std::vector<Rgb>
 parse_palette (std::string_view bytes)
 {
-  std::vector<Rgb> colours;
-  size_t pos = 0;
-  while (colours.size () < swatch_count)
-    {
-      long long r, g, b;
-      if (!read_int (bytes, pos, r) || !read_int (bytes, pos, g) || !read_int (bytes, pos, b))
-        break;
-      colours.push_back ({ clamp_channel (r), clamp_channel (g), clamp_channel (b) });
-    }
-  return colours;
+  PaletteReader reader;
+  reader.feed (bytes);
+  reader.finish ();
+  return reader.colours ();
 }
 
 std::string

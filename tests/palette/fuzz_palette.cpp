@@ -1,6 +1,6 @@
-// libFuzzer target for the palette reader: any bytes give at most 24 colours within 0..255
-// that write and read back unchanged, the same colours the fscanf loop reads from them
-// wherever every integer fits in 32 bits.
+// libFuzzer target for the palette reader: any bytes, whole or in pieces, give at most 24
+// colours within 0..255 that write and read back unchanged, the same colours the fscanf loop
+// reads from them wherever every integer fits in 32 bits.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +57,13 @@ LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
         check (v >= 0 && v <= 255);
       all[i] = read[i];
     }
+  // In pieces, as reads from a pipe deliver the bytes, the reader comes to the same colours.
+  PaletteReader reader;
+  size_t piece = size ? 1 + data[0] % 7 : 1;
+  for (size_t at = 0; at < size && !reader.done (); at += piece)
+    reader.feed (bytes.substr (at, piece));
+  reader.finish ();
+  check (reader.colours () == read);
   std::string written = format_palette (all);
   check (parse_palette (written) == std::vector<Rgb> (all.begin (), all.end ()));
   if (integers_fit_32_bits (bytes))

@@ -147,6 +147,45 @@ TEST (PaletteFormat, ReadsNoMoreThan24Triples)
   EXPECT_EQ (read.back (), (Rgb{ 23, 1, 2 }));
 }
 
+// A reader of a pipe must not wait for bytes that the fscanf loop would not read: it is done
+// on the byte after the last triple's last digit, or on the first byte that fits no integer.
+TEST (PaletteFormat, IsDoneOnTheByteWhereTheFscanfLoopStops)
+{
+  std::string palette;
+  for (int i = 0; i < swatch_count; i++)
+    palette += std::to_string (i) + " 1 2\n";
+  palette.pop_back ();
+  const struct
+  {
+    std::string bytes;
+    size_t done_after; // bytes fed when the reader is done; 0 for not before the end
+  } cases[] = {
+    { palette + "\n", palette.size () + 1 },
+    { palette + "7", 0 },
+    { palette, 0 },
+    { "1 2 x 4 5 6", 5 },
+    { std::string (1, '\0'), 1 },
+    { "1 2 3 +", 0 },
+    { "1 2 3 + 4", 8 },
+    { "   \n\n ", 0 },
+  };
+  for (const auto &c : cases)
+    {
+      PaletteReader reader;
+      size_t fed = 0;
+      while (fed < c.bytes.size () && !reader.done ())
+        reader.feed (std::string_view (c.bytes).substr (fed++, 1));
+      EXPECT_EQ (reader.done () ? fed : 0, c.done_after) << escaped (c.bytes);
+      // Once done, what follows changes nothing.
+      if (reader.done ())
+        reader.feed ("9 9 9 9 9 9");
+      reader.finish ();
+      EXPECT_EQ (reader.colours (), fscanf_palette (fmemopen (const_cast<char *> (c.bytes.data ()),
+                                                              c.bytes.size (), "r")))
+          << escaped (c.bytes);
+    }
+}
+
 // Many generated inputs, each written to a real file and read both ways.
 TEST (PaletteFormat, AgreesWithFscanfLoopOnGeneratedInputs)
 {
@@ -200,6 +239,16 @@ TEST (PaletteFormat, AgreesWithFscanfLoopOnGeneratedInputs)
       std::fclose (f);
       std::vector<Rgb> expected = fscanf_file (path);
       ASSERT_EQ (parse_palette (bytes), expected) << escaped (bytes);
+      // The same bytes in pieces of random sizes, as reads from a pipe deliver them.
+      PaletteReader reader;
+      for (size_t at = 0; at < bytes.size () && !reader.done ();)
+        {
+          size_t piece = std::uniform_int_distribution<size_t> (0, 9) (rng);
+          reader.feed (std::string_view (bytes).substr (at, piece));
+          at += piece;
+        }
+      reader.finish ();
+      ASSERT_EQ (reader.colours (), expected) << "in pieces: " << escaped (bytes);
       (expected.size () == 24 ? complete : stopped_early)++;
     }
   // The inputs reach both ends: full palettes and reads that stop partway.
