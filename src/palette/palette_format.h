@@ -8,7 +8,7 @@
 
 #include "colour.h"
 
-inline constexpr int swatch_count = 24;
+#include "palette/swatch_count.h"
 
 // The complete triples at the start of the file's bytes, at most 24, each value clamped to
 // 0..255. Accepts exactly what a loop of fscanf (f, "%d %d %d", ...) accepts and stops where
