@@ -327,7 +327,7 @@ TEST (Swatches, ClicksSelectRestyleOldSwatchFirstAndNeverWriteThePalette)
   EXPECT_EQ (restyles_since (mark), std::vector<int>{ 5 });
   EXPECT_EQ (gui::slider_values (), palette_colour (5));
   EXPECT_EQ (gui::entry_values (), palette_colour (5));
-  EXPECT_EQ (gui::text_of (state.rgb_output), rgb_text (palette_colour (5)));
+  EXPECT_EQ (gui::text_of (state.rgb_output), "26,74,89");
   EXPECT_EQ (style_of_swatch (5), expected_style (5, true));
 
   mark = installed.size ();
