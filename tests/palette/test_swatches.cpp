@@ -277,10 +277,7 @@ TEST (Swatches, StartUpShowsThePaletteInARowMajorGridOfPlainButtons)
       EXPECT_EQ (classes, nullptr) << i;
       g_list_free (classes);
 
-      const GdkRGBA &c = state.swatch_colours[i];
-      EXPECT_EQ ((Rgb{ channel_from_component (c.red), channel_from_component (c.green),
-                       channel_from_component (c.blue) }),
-                 palette_colour (i));
+      EXPECT_EQ (swatch_channels (state.swatch_colours[i]), palette_colour (i)) << i;
       EXPECT_EQ (style_of_swatch (i), expected_style (i, false)) << i;
     }
 
@@ -304,6 +301,23 @@ TEST (Swatches, StartUpShowsThePaletteInARowMajorGridOfPlainButtons)
                                int (first.y + first.height / 2 + (i / 8) * step_y)),
                palette_colour (i))
         << "cell of swatch " << i;
+}
+
+// A swatch colour holds each channel value divided by 255, opaque, and gives it back.
+TEST (Swatches, ColourConversionsKeepEveryChannelValue)
+{
+  for (int k = 0; k <= 255; k++)
+    {
+      GdkRGBA c = swatch_colour ({ k, 255 - k, k / 2 });
+      EXPECT_EQ (c.red, k / 255.0) << k;
+      EXPECT_EQ (c.green, (255 - k) / 255.0) << k;
+      EXPECT_EQ (c.blue, (k / 2) / 255.0) << k;
+      EXPECT_EQ (c.alpha, 1.0) << k;
+      EXPECT_EQ (swatch_channels (c), (Rgb{ k, 255 - k, k / 2 })) << k;
+    }
+  // The default grey: truncated, not rounded.
+  EXPECT_EQ (swatch_channels ({ 0.5, 0.5, 0.5, 1.0 }), (Rgb{ 127, 127, 127 }));
+  EXPECT_EQ (swatch_channels ({ 128.9 / 255, 0.999 / 255, 1.0, 1.0 }), (Rgb{ 128, 0, 255 }));
 }
 
 TEST (Swatches, RestyleIgnoresIndicesOutsideTheGrid)
