@@ -17,12 +17,13 @@
 namespace
 {
 
-// Every provider the program installs on a swatch, in order: its style sheet as the toolkit
-// read it, whether the window was shown yet, and whether the provider is gone.
+// Every provider the program installs on a swatch, in order: its priority, its style sheet
+// as the toolkit read it, whether the window was shown yet, and whether the provider is gone.
 struct Installed
 {
   int swatch;
   GtkStyleProvider *provider;
+  guint priority;
   std::string css;
   bool at_start_up;
   bool finalized;
@@ -63,7 +64,7 @@ gtk_style_context_add_provider (GtkStyleContext *context, GtkStyleProvider *prov
     {
       gchar *css = gtk_css_provider_to_string (GTK_CSS_PROVIDER (provider));
       installed.push_back (
-          { swatch, provider, css, !gtk_widget_get_visible (state.window), false });
+          { swatch, provider, priority, css, !gtk_widget_get_visible (state.window), false });
       g_free (css);
       g_object_weak_ref (
           G_OBJECT (provider),
@@ -403,6 +404,7 @@ TEST (Swatches, EachSwatchKeepsExactlyOneProviderThroughManyRestyles)
       const Installed &i = installed[n];
       bool current = int (n) == last[i.swatch];
       EXPECT_EQ (i.finalized, !current) << "provider " << n << " of swatch " << i.swatch;
+      EXPECT_EQ (i.priority, 800u) << "provider " << n << " of swatch " << i.swatch;
       if (current)
         {
           EXPECT_EQ (i.provider, GTK_STYLE_PROVIDER (state.swatch_providers[i.swatch]));
