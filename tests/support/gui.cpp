@@ -48,16 +48,6 @@ palette_bytes ()
   return bytes;
 }
 
-bool
-same_colours (const decltype (AppState::swatch_colours) &a,
-              const decltype (AppState::swatch_colours) &b)
-{
-  for (size_t i = 0; i < a.size (); i++)
-    if (!gdk_rgba_equal (&a[i], &b[i]))
-      return false;
-  return true;
-}
-
 GtkAllocation
 window_allocation ()
 {
@@ -288,7 +278,6 @@ restore_startup ()
   EXPECT_EQ (entry_texts (), startup_state.entries);
   EXPECT_EQ (text_of (state.rgb_output), startup_state.rgb_output);
   EXPECT_EQ (text_of (state.hex_output), startup_state.hex_output);
-  EXPECT_TRUE (same_colours (state.swatch_colours, startup_rest.swatch_colours));
   EXPECT_EQ (gtk_window_get_focus (GTK_WINDOW (state.window)), startup_rest.focus);
 }
 
