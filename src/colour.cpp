@@ -44,24 +44,20 @@ hex_text (Rgb c)
 std::string
 preview_css (const std::string &hex)
 {
-  gchar *css = g_strdup_printf ("* { background-color: %s; }", hex.c_str ());
-  std::string text = css;
-  g_free (css);
-  return text;
+  g_autofree gchar *css = g_strdup_printf ("* { background-color: %s; }", hex.c_str ());
+  return css;
 }
 
 std::string
 swatch_css (Rgb c, bool selected)
 {
   // background-image: none, or themes that paint buttons with a gradient hide the colour.
-  gchar *css
+  g_autofree gchar *css
       = selected
             ? g_strdup_printf ("* { background-color: rgb(%d,%d,%d); background-image: none; "
                                "box-shadow: inset 0 0 0 3px @theme_selected_bg_color; }",
                                c.r, c.g, c.b)
             : g_strdup_printf ("* { background-color: rgb(%d,%d,%d); background-image: none; }",
                                c.r, c.g, c.b);
-  std::string text = css;
-  g_free (css);
-  return text;
+  return css;
 }

@@ -4,7 +4,7 @@
 #include <array>
 #include <gtk/gtk.h>
 
-#include "palette/palette_format.h"
+#include "palette/swatch_count.h"
 
 struct AppState
 {

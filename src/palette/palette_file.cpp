@@ -16,6 +16,7 @@
 #include "app/state.h"
 #include "colour.h"
 #include "palette/palette_format.h"
+#include "palette/swatches.h"
 
 namespace
 {
@@ -73,20 +74,17 @@ resolve_links (const gchar *path)
   std::string current = path;
   for (int hops = 0; hops < 40; hops++)
     {
-      gchar *target = g_file_read_link (current.c_str (), nullptr);
+      g_autofree gchar *target = g_file_read_link (current.c_str (), nullptr);
       if (!target)
         break;
       if (g_path_is_absolute (target))
         current = target;
       else
         {
-          gchar *dir = g_path_get_dirname (current.c_str ());
-          gchar *joined = g_build_filename (dir, target, nullptr);
+          g_autofree gchar *dir = g_path_get_dirname (current.c_str ());
+          g_autofree gchar *joined = g_build_filename (dir, target, nullptr);
           current = joined;
-          g_free (joined);
-          g_free (dir);
         }
-      g_free (target);
     }
   return current;
 }
@@ -208,7 +206,7 @@ create_temporary (int dir_fd, const std::string &prefix, bool unnamed, std::stri
 bool
 link_temporary (int fd, int dir_fd, const std::string &prefix, std::string &name)
 {
-  gchar *proc_path = g_strdup_printf ("/proc/self/fd/%d", fd);
+  g_autofree gchar *proc_path = g_strdup_printf ("/proc/self/fd/%d", fd);
   bool linked = false;
   for (int attempt = 0; attempt < 100 && !linked; attempt++)
     {
@@ -220,7 +218,6 @@ link_temporary (int fd, int dir_fd, const std::string &prefix, std::string &name
       else if (errno != EEXIST)
         break;
     }
-  g_free (proc_path);
   return linked;
 }
 
@@ -341,8 +338,8 @@ void
 save_bytes (const gchar *path, const std::string &bytes)
 {
   std::string target = resolve_links (path);
-  gchar *dir_path = g_path_get_dirname (target.c_str ());
-  gchar *base = g_path_get_basename (target.c_str ());
+  g_autofree gchar *dir_path = g_path_get_dirname (target.c_str ());
+  g_autofree gchar *base = g_path_get_basename (target.c_str ());
   Fd dir (open (dir_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.fd >= 0)
     remove_stale_temporaries (dir.fd, std::string (".") + base + ".");
@@ -368,8 +365,6 @@ save_bytes (const gchar *path, const std::string &bytes)
       if (existing.fd >= 0)
         rewrite_in_place (existing.fd, bytes);
     }
-  g_free (base);
-  g_free (dir_path);
 }
 
 } // namespace
@@ -386,38 +381,29 @@ get_config_path ()
 void
 load_colours ()
 {
-  gchar *path = get_config_path ();
+  g_autofree gchar *path = get_config_path ();
   state.swatch_colours.fill (default_swatch_colour);
   PaletteReader reader;
   read_palette (path, reader);
   const std::vector<Rgb> &read = reader.colours ();
   for (size_t i = 0; i < read.size (); i++)
-    state.swatch_colours[i]
-        = { component_from_channel (read[i].r), component_from_channel (read[i].g),
-            component_from_channel (read[i].b), 1.0 };
-  g_free (path);
+    state.swatch_colours[i] = swatch_colour (read[i]);
 }
 
 void
 save_colours ()
 {
-  gchar *path = get_config_path ();
-  gchar *dir = g_path_get_dirname (path);
+  g_autofree gchar *path = get_config_path ();
+  g_autofree gchar *dir = g_path_get_dirname (path);
   g_mkdir_with_parents (dir, 0755);
-  g_free (dir);
 
   std::array<Rgb, swatch_count> colours;
   for (int i = 0; i < swatch_count; i++)
-    {
-      const GdkRGBA &c = state.swatch_colours[i];
-      colours[i] = { channel_from_component (c.red), channel_from_component (c.green),
-                     channel_from_component (c.blue) };
-    }
+    colours[i] = swatch_channels (state.swatch_colours[i]);
   // Past a file-size limit a write fails with EFBIG instead of the signal ending the program.
   struct sigaction ignore = {}, before;
   ignore.sa_handler = SIG_IGN;
   sigaction (SIGXFSZ, &ignore, &before);
   save_bytes (path, format_palette (colours));
   sigaction (SIGXFSZ, &before, nullptr);
-  g_free (path);
 }

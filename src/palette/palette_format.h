@@ -8,7 +8,7 @@
 
 #include "colour.h"
 
-inline constexpr int swatch_count = 24;
+#include "palette/swatch_count.h"
 
 // Reads the palette from its bytes as they arrive, in pieces of any size, holding no more
 // than the colours read so far and the integer being read. Accepts exactly what a loop of

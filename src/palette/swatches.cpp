@@ -2,6 +2,7 @@
 #include "palette/swatches.h"
 
 #include "app/state.h"
+#include "app/widget_style.h"
 #include "colour.h"
 #include "editor/channels.h"
 
@@ -10,16 +11,23 @@ namespace
 
 constexpr int grid_rows = 3;
 constexpr int grid_columns = 8;
-
-Rgb
-swatch_channels (int index)
-{
-  const GdkRGBA &c = state.swatch_colours[index];
-  return { channel_from_component (c.red), channel_from_component (c.green),
-           channel_from_component (c.blue) };
-}
+static_assert (grid_rows * grid_columns == swatch_count, "one grid cell for every swatch");
 
 } // namespace
+
+Rgb
+swatch_channels (const GdkRGBA &colour)
+{
+  return { channel_from_component (colour.red), channel_from_component (colour.green),
+           channel_from_component (colour.blue) };
+}
+
+GdkRGBA
+swatch_colour (Rgb channels)
+{
+  return { component_from_channel (channels.r), component_from_channel (channels.g),
+           component_from_channel (channels.b), 1.0 };
+}
 
 void
 populate_swatch_grid ()
@@ -44,21 +52,9 @@ update_swatch_display (int index)
 {
   if (index < 0 || index >= swatch_count)
     return;
-  GtkWidget *button = state.swatch_buttons[index];
-  GtkStyleContext *context = gtk_widget_get_style_context (button);
-  GtkCssProvider *&provider = state.swatch_providers[index];
-  if (provider)
-    {
-      gtk_style_context_remove_provider (context, GTK_STYLE_PROVIDER (provider));
-      g_object_unref (provider);
-      provider = nullptr;
-    }
-  std::string css = swatch_css (swatch_channels (index), index == state.selected_swatch);
-  provider = gtk_css_provider_new ();
-  gtk_css_provider_load_from_data (provider, css.c_str (), -1, nullptr);
-  gtk_style_context_add_provider (context, GTK_STYLE_PROVIDER (provider),
-                                  GTK_STYLE_PROVIDER_PRIORITY_USER);
-  gtk_widget_queue_draw (button);
+  replace_style_provider (
+      state.swatch_buttons[index], state.swatch_providers[index],
+      swatch_css (swatch_channels (state.swatch_colours[index]), index == state.selected_swatch));
 }
 
 void
@@ -78,6 +74,6 @@ on_swatch_clicked (GtkButton *, gpointer user_data)
   if (old_selected >= 0 && old_selected != index)
     update_swatch_display (old_selected);
   update_swatch_display (state.selected_swatch);
-  Rgb c = swatch_channels (index);
+  Rgb c = swatch_channels (state.swatch_colours[index]);
   set_sliders_from_colour (c.r, c.g, c.b);
 }

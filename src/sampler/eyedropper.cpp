@@ -81,11 +81,7 @@ store_in_selected_swatch ()
 {
   if (state.selected_swatch < 0)
     return;
-  Rgb c = current_colour ();
-  GdkRGBA &swatch = state.swatch_colours[state.selected_swatch];
-  swatch.red = component_from_channel (c.r);
-  swatch.green = component_from_channel (c.g);
-  swatch.blue = component_from_channel (c.b);
+  state.swatch_colours[state.selected_swatch] = swatch_colour (current_colour ());
   update_swatch_display (state.selected_swatch);
   save_colours ();
 }

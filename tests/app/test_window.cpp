@@ -25,72 +25,69 @@ children_of (GtkWidget *container)
   return out;
 }
 
-// One widget of the expected tree: its kind, for boxes the orientation and spacing, how it is
-// packed into its parent box, and the state field that must hold it.
-struct Node
+// One widget of the tree, depth first from main_box: its depth, its kind, for boxes the
+// orientation and spacing, how it is packed into its box, and the state field that holds it.
+struct TreeRow
 {
-  const char *name;
+  int depth;
   GType type;
+  int orientation = -1; // -1: not a box
+  int spacing = -1;
   gboolean expand = FALSE;
   gboolean fill = FALSE;
   GtkWidget *const *field = nullptr;
-  GtkOrientation orientation = GTK_ORIENTATION_HORIZONTAL;
-  int spacing = -1; // -1: not a box
-  std::vector<Node> children = {};
 };
 
-Node
-box (const char *name, GtkOrientation o, int spacing, gboolean expand, std::vector<Node> children)
+std::ostream &
+operator<< (std::ostream &out, const TreeRow &r)
 {
-  return { name, GTK_TYPE_BOX, expand, expand, nullptr, o, spacing, std::move (children) };
+  out << "depth " << r.depth << " " << g_type_name (r.type);
+  if (r.orientation >= 0)
+    out << (r.orientation == GTK_ORIENTATION_VERTICAL ? " vertical" : " horizontal") << " spacing "
+        << r.spacing;
+  return out << (r.expand ? " expand" : "") << (r.fill ? " fill" : "");
 }
 
-Node
-leaf (const char *name, GType type, gboolean expand, GtkWidget *const *field = nullptr)
-{
-  return { name, type, expand, expand, field };
-}
-
-Node
-channel_row (const char *name, GtkWidget *const *slider, GtkWidget *const *entry)
-{
-  return box (name, GTK_ORIENTATION_HORIZONTAL, 6, FALSE,
-              { leaf ("label", GTK_TYPE_LABEL, FALSE),
-                leaf ("slider", GTK_TYPE_SCALE, TRUE, slider),
-                leaf ("entry", GTK_TYPE_ENTRY, FALSE, entry) });
-}
-
+// The boxes are opened, every other widget is a leaf; the packing of a widget outside a box
+// reads as FALSE, FALSE.
 void
-expect_tree (GtkWidget *w, const Node &n, const std::string &path)
+flatten (GtkWidget *w, int depth, std::vector<TreeRow> &rows, std::vector<GtkWidget *> &widgets)
 {
-  SCOPED_TRACE (path);
-  ASSERT_EQ (G_OBJECT_TYPE (w), n.type) << G_OBJECT_TYPE_NAME (w);
-  if (n.field)
-    {
-      EXPECT_EQ (w, *n.field) << "not the widget the state holds";
-    }
+  TreeRow row{ depth, G_OBJECT_TYPE (w) };
   GtkWidget *parent = gtk_widget_get_parent (w);
   if (GTK_IS_BOX (parent))
     {
-      gboolean expand, fill;
-      guint padding;
+      guint padding = 0;
       GtkPackType pack_type;
-      gtk_container_child_get (GTK_CONTAINER (parent), w, "expand", &expand, "fill", &fill,
+      gtk_container_child_get (GTK_CONTAINER (parent), w, "expand", &row.expand, "fill", &row.fill,
                                "padding", &padding, "pack-type", &pack_type, nullptr);
-      EXPECT_EQ (expand, n.expand) << "expand";
-      EXPECT_EQ (fill, n.fill) << "fill";
-      EXPECT_EQ (padding, 0u) << "padding";
-      EXPECT_EQ (pack_type, GTK_PACK_START);
+      EXPECT_EQ (padding, 0u) << row;
+      EXPECT_EQ (pack_type, GTK_PACK_START) << row;
     }
-  if (n.spacing < 0)
-    return;
-  EXPECT_EQ (gtk_orientable_get_orientation (GTK_ORIENTABLE (w)), n.orientation);
-  EXPECT_EQ (gtk_box_get_spacing (GTK_BOX (w)), n.spacing);
-  EXPECT_FALSE (gtk_box_get_homogeneous (GTK_BOX (w)));
-  std::vector<GtkWidget *> kids = children_of (w);
-  ASSERT_EQ (kids.size (), n.children.size ());
-  for (size_t i = 0; i < kids.size (); i++)
-    expect_tree (kids[i], n.children[i], path + "/" + n.children[i].name);
+  if (GTK_IS_BOX (w))
+    {
+      row.orientation = gtk_orientable_get_orientation (GTK_ORIENTABLE (w));
+      row.spacing = gtk_box_get_spacing (GTK_BOX (w));
+      EXPECT_FALSE (gtk_box_get_homogeneous (GTK_BOX (w))) << row;
+    }
+  rows.push_back (row);
+  widgets.push_back (w);
+  if (GTK_IS_BOX (w))
+    for (GtkWidget *child : children_of (w))
+      flatten (child, depth + 1, rows, widgets);
+}
+
+// Where a widget is on the screen.
+struct Box
+{
+  int left, top, right, bottom;
+};
+
+Box
+on_screen (GtkWidget *w)
+{
+  GdkRectangle r = gui::screen_rect (w);
+  return { r.x, r.y, r.x + r.width, r.y + r.height };
 }
 
 std::string
@@ -168,32 +165,112 @@ TEST (Window, WindowManagerSeesTitleAndKeepAbove)
   EXPECT_GT (frame.height, client.height);
 }
 
+// The window's construction table, written out row by row.
 TEST (Window, TreeOrderNestingAndPacking)
 {
-  const auto V = GTK_ORIENTATION_VERTICAL;
-  const auto H = GTK_ORIENTATION_HORIZONTAL;
-  Node main_box = box (
-      "main_box", V, 12, FALSE,
-      { box ("slider_box", V, 6, FALSE,
-             { channel_row ("row_r", &state.slider_r, &state.entry_r),
-               channel_row ("row_g", &state.slider_g, &state.entry_g),
-               channel_row ("row_b", &state.slider_b, &state.entry_b) }),
-        box ("preview_row", H, 12, TRUE,
-             { leaf ("preview_area", GTK_TYPE_DRAWING_AREA, FALSE, &state.preview_area),
-               box ("output_box", V, 6, TRUE,
-                    { box ("rgb_row", H, 6, FALSE,
-                           { leaf ("rgb_output", GTK_TYPE_ENTRY, TRUE, &state.rgb_output),
-                             leaf ("rgb_copy_button", GTK_TYPE_BUTTON, FALSE,
-                                   &state.rgb_copy_button) }),
-                      box ("hex_row", H, 6, FALSE,
-                           { leaf ("hex_output", GTK_TYPE_ENTRY, TRUE, &state.hex_output),
-                             leaf ("hex_copy_button", GTK_TYPE_BUTTON, FALSE,
-                                   &state.hex_copy_button) }),
-                      leaf ("eyedropper_button", GTK_TYPE_BUTTON, FALSE, &state.eyedropper_button),
-                      leaf ("swatch_grid", GTK_TYPE_GRID, FALSE, &state.swatch_grid) }) }) });
-  GtkWidget *child = gtk_bin_get_child (GTK_BIN (state.window));
-  ASSERT_NE (child, nullptr);
-  expect_tree (child, main_box, "main_box");
+  const int V = GTK_ORIENTATION_VERTICAL, H = GTK_ORIENTATION_HORIZONTAL;
+  const GType box = GTK_TYPE_BOX, label = GTK_TYPE_LABEL, scale = GTK_TYPE_SCALE,
+              entry = GTK_TYPE_ENTRY, button = GTK_TYPE_BUTTON;
+  const TreeRow expected[] = {
+    { 0, box, V, 12 }, // main_box
+    { 1, box, V, 6 },  // slider_box
+    { 2, box, H, 6 },  // row_r
+    { 3, label },      // "R:"
+    { 3, scale, -1, -1, TRUE, TRUE, &state.slider_r },
+    { 3, entry, -1, -1, FALSE, FALSE, &state.entry_r },
+    { 2, box, H, 6 }, // row_g
+    { 3, label },     // "G:"
+    { 3, scale, -1, -1, TRUE, TRUE, &state.slider_g },
+    { 3, entry, -1, -1, FALSE, FALSE, &state.entry_g },
+    { 2, box, H, 6 }, // row_b
+    { 3, label },     // "B:"
+    { 3, scale, -1, -1, TRUE, TRUE, &state.slider_b },
+    { 3, entry, -1, -1, FALSE, FALSE, &state.entry_b },
+    { 1, box, H, 12, TRUE, TRUE }, // preview_row
+    { 2, GTK_TYPE_DRAWING_AREA, -1, -1, FALSE, FALSE, &state.preview_area },
+    { 2, box, V, 6, TRUE, TRUE }, // output_box
+    { 3, box, H, 6 },             // rgb_row
+    { 4, entry, -1, -1, TRUE, TRUE, &state.rgb_output },
+    { 4, button, -1, -1, FALSE, FALSE, &state.rgb_copy_button },
+    { 3, box, H, 6 }, // hex_row
+    { 4, entry, -1, -1, TRUE, TRUE, &state.hex_output },
+    { 4, button, -1, -1, FALSE, FALSE, &state.hex_copy_button },
+    { 3, button, -1, -1, FALSE, FALSE, &state.eyedropper_button },
+    { 3, GTK_TYPE_GRID, -1, -1, FALSE, FALSE, &state.swatch_grid },
+  };
+  GtkWidget *main_box = gtk_bin_get_child (GTK_BIN (state.window));
+  ASSERT_NE (main_box, nullptr);
+  std::vector<TreeRow> rows;
+  std::vector<GtkWidget *> widgets;
+  flatten (main_box, 0, rows, widgets);
+  ASSERT_EQ (rows.size (), std::size (expected));
+  for (size_t i = 0; i < rows.size (); i++)
+    {
+      SCOPED_TRACE ("row " + std::to_string (i));
+      const TreeRow &want = expected[i], &got = rows[i];
+      EXPECT_EQ (got.depth, want.depth) << got;
+      EXPECT_EQ (got.type, want.type) << got;
+      EXPECT_EQ (got.orientation, want.orientation) << got;
+      EXPECT_EQ (got.spacing, want.spacing) << got;
+      EXPECT_EQ (got.expand, want.expand) << got;
+      EXPECT_EQ (got.fill, want.fill) << got;
+      if (want.field)
+        {
+          EXPECT_EQ (widgets[i], *want.field) << "not the widget the state holds";
+        }
+    }
+}
+
+// The same layout as a user sees it: the channel rows above one another, each with its label,
+// its slider taking the width left over and its entry at the right edge; below them the
+// preview at the left and the column of readouts, eyedropper and swatches at its right, the
+// readouts taking the column's width.
+TEST (Window, LayoutOnTheScreen)
+{
+  GtkAllocation window;
+  gtk_widget_get_allocation (state.window, &window);
+  // Inside the window's border of 12 pixels.
+  const int inner_left = on_screen (state.window).left + 12;
+  const int inner_right = on_screen (state.window).left + window.width - 12;
+
+  int previous_bottom = on_screen (state.window).top;
+  for (GtkWidget *const *slider : channel_sliders)
+    {
+      std::vector<GtkWidget *> row = children_of (gtk_widget_get_parent (*slider));
+      ASSERT_EQ (row.size (), 3u);
+      Box l = on_screen (row[0]), s = on_screen (row[1]), e = on_screen (row[2]);
+      EXPECT_GE (l.top, previous_bottom);
+      EXPECT_EQ (l.left, inner_left);
+      EXPECT_LE (l.right, s.left);
+      EXPECT_LE (s.right, e.left);
+      EXPECT_EQ (e.right, inner_right) << "the entry ends at the window's inner edge";
+      EXPECT_GT (s.right - s.left, 200) << "the slider takes the width left over";
+      previous_bottom = std::max ({ l.bottom, s.bottom, e.bottom });
+    }
+
+  Box preview = on_screen (state.preview_area);
+  EXPECT_GE (preview.top, previous_bottom);
+  EXPECT_EQ (preview.left, inner_left);
+
+  GtkWidget *column[]
+      = { state.rgb_output, state.hex_output, state.eyedropper_button, state.swatch_grid };
+  int above = preview.top;
+  for (GtkWidget *w : column)
+    {
+      SCOPED_TRACE (G_OBJECT_TYPE_NAME (w));
+      Box b = on_screen (w);
+      EXPECT_GE (b.left, preview.right) << "right of the preview";
+      EXPECT_GE (b.top, above) << "below the one before";
+      above = b.bottom;
+    }
+  for (auto [readout, copy] : { std::pair{ state.rgb_output, state.rgb_copy_button },
+                                { state.hex_output, state.hex_copy_button } })
+    {
+      Box r = on_screen (readout), c = on_screen (copy);
+      EXPECT_LE (r.right, c.left);
+      EXPECT_EQ (c.right, inner_right) << "the readout takes the column's width";
+      EXPECT_EQ (r.left, on_screen (state.eyedropper_button).left);
+    }
 }
 
 TEST (Window, ChannelRows)

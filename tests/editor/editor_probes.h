@@ -2,7 +2,6 @@
 // preview's style providers. Each removes what it attached when it goes out of scope.
 #pragma once
 
-#include <cmath>
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <memory>
@@ -15,17 +14,6 @@
 
 namespace probe
 {
-
-// A typed text read the way an entry is read: the number g_strtod finds at its start,
-// brought into 0..255 and truncated.
-inline int
-text_channel (const std::string &text)
-{
-  double v = g_strtod (text.c_str (), nullptr);
-  if (std::isnan (v) || v < 0)
-    return 0;
-  return v > 255 ? 255 : static_cast<int> (v);
-}
 
 // Counts the emissions of one signal on some widgets.
 class SignalCounter

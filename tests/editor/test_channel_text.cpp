@@ -1,28 +1,13 @@
 // Reading a typed channel entry: its leading number, brought into 0..255.
-#include <cmath>
-#include <glib.h>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
 
 #include "editor/channel_text.h"
+#include "expected_texts.h"
 
 namespace
 {
-
-// What a typed text stands for, straight from the reader of numbers the entries use.
-int
-reference_channel (const char *text)
-{
-  double v = g_strtod (text, nullptr);
-  if (std::isnan (v))
-    return 0;
-  if (v > 255)
-    return 255;
-  if (v < 0)
-    return 0;
-  return static_cast<int> (std::trunc (v));
-}
 
 struct TextCase
 {
@@ -54,8 +39,8 @@ TEST (ChannelText, ReadsTheLeadingNumberBroughtIntoRange)
     EXPECT_EQ (channel_from_text (c.text), c.value) << "text \"" << c.text << "\"";
 }
 
-// Texts a user can type into a three-character entry, and longer ones: each reads exactly as
-// the number g_strtod finds at its start, clamped to 0..255 and truncated.
+// Texts a user can type into a three-character entry, and longer ones: each reads as the
+// largest channel value that the number g_strtod finds at its start reaches.
 TEST (ChannelText, AgreesWithStrtodOnGeneratedTexts)
 {
   const std::string alphabet = "0123456789+-.eExXinfaINFAN \t,;#ab";
@@ -72,7 +57,7 @@ TEST (ChannelText, AgreesWithStrtodOnGeneratedTexts)
           else
             text += alphabet[std::uniform_int_distribution<size_t> (0, alphabet.size () - 1) (rng)];
         }
-      ASSERT_EQ (channel_from_text (text.c_str ()), reference_channel (text.c_str ()))
+      ASSERT_EQ (channel_from_text (text.c_str ()), expected::typed_channel (text.c_str ()))
           << "text \"" << text << "\"";
     }
 }

@@ -9,6 +9,7 @@
 #include "desktop.h"
 #include "editor/channels.h"
 #include "editor_probes.h"
+#include "expected_texts.h"
 #include "gui.h"
 
 namespace
@@ -39,16 +40,16 @@ editor_agrees ()
       std::string text = gui::text_of (entry_of (ch));
       if (v != static_cast<int> (v) || v < 0 || v > 255)
         return ::testing::AssertionFailure () << "slider " << ch << " holds " << v;
-      if (probe::text_channel (text) != static_cast<int> (v))
+      if (expected::typed_channel (text.c_str ()) != static_cast<int> (v))
         return ::testing::AssertionFailure ()
                << "entry " << ch << " reads \"" << text << "\" but its slider holds " << v;
     }
   Rgb c = gui::slider_values ();
-  if (gui::text_of (state.rgb_output) != rgb_text (c)
-      || gui::text_of (state.hex_output) != hex_text (c))
+  if (gui::text_of (state.rgb_output) != expected::rgb_readout (c)
+      || gui::text_of (state.hex_output) != expected::hex_readout (c))
     return ::testing::AssertionFailure ()
            << "readouts " << gui::text_of (state.rgb_output) << " "
-           << gui::text_of (state.hex_output) << " for sliders " << rgb_text (c);
+           << gui::text_of (state.hex_output) << " for sliders " << expected::rgb_readout (c);
   return ::testing::AssertionSuccess ();
 }
 

@@ -155,7 +155,6 @@ TEST (Display, RefreshWithUnchangedSlidersChangesNoReadout)
   EXPECT_GE (hex_changed.count, 1);
 }
 
-// Last in this program: it leaves the window larger.
 TEST (Display, PreviewFilledEdgeToEdgeAfterResize)
 {
   set_sliders_from_colour (200, 30, 90);

@@ -17,11 +17,15 @@
 namespace
 {
 
-// Every provider the program installs on a swatch, in order, and whether it is gone.
+// Every provider the program installs on a swatch, in order: its priority, its style sheet
+// as the toolkit read it, whether the window was shown yet, and whether the provider is gone.
 struct Installed
 {
   int swatch;
   GtkStyleProvider *provider;
+  guint priority;
+  std::string css;
+  bool at_start_up;
   bool finalized;
 };
 std::vector<Installed> installed;
@@ -58,7 +62,10 @@ gtk_style_context_add_provider (GtkStyleContext *context, GtkStyleProvider *prov
   int swatch = swatch_of_context (context);
   if (swatch >= 0)
     {
-      installed.push_back ({ swatch, provider, false });
+      gchar *css = gtk_css_provider_to_string (GTK_CSS_PROVIDER (provider));
+      installed.push_back (
+          { swatch, provider, priority, css, !gtk_widget_get_visible (state.window), false });
+      g_free (css);
       g_object_weak_ref (
           G_OBJECT (provider),
           [] (gpointer, GObject *gone) {
@@ -89,43 +96,65 @@ palette_path ()
   return gui::home () + "/.config/HuevaneColours";
 }
 
-std::string
-css_of_text (const std::string &text)
+// What the toolkit makes of a swatch's style sheet, put on a button of the test's own: the
+// background colour, whether the theme's gradient still covers it, and whether the sheet
+// draws the ring (the toolkit cannot be asked for a box shadow).
+struct SwatchStyle
 {
-  GtkCssProvider *p = gtk_css_provider_new ();
-  gtk_css_provider_load_from_data (p, text.c_str (), -1, nullptr);
-  gchar *s = gtk_css_provider_to_string (p);
-  std::string css = s;
-  g_free (s);
-  g_object_unref (p);
-  return css;
+  Rgb background;
+  bool gradient;
+  bool ring;
+
+  friend bool operator== (const SwatchStyle &, const SwatchStyle &) = default;
+};
+
+std::ostream &
+operator<< (std::ostream &out, const SwatchStyle &s)
+{
+  return out << "background " << rgb_text (s.background) << (s.gradient ? ", gradient" : "")
+             << (s.ring ? ", ring" : "");
 }
 
-// The style the swatch's provider holds, as the toolkit understood it.
-std::string
-css_of_swatch (int i)
+SwatchStyle
+style_of_sheet (const std::string &css)
+{
+  GtkWidget *button = g_object_ref_sink (gtk_button_new ());
+  GtkCssProvider *provider = gtk_css_provider_new ();
+  gtk_css_provider_load_from_data (provider, css.c_str (), -1, nullptr);
+  GtkStyleContext *context = gtk_widget_get_style_context (button);
+  gtk_style_context_add_provider (context, GTK_STYLE_PROVIDER (provider),
+                                  GTK_STYLE_PROVIDER_PRIORITY_USER);
+  GdkRGBA *bg = nullptr;
+  cairo_pattern_t *image = nullptr;
+  gtk_style_context_get (context, GTK_STATE_FLAG_NORMAL, "background-color", &bg,
+                         "background-image", &image, nullptr);
+  SwatchStyle style{ { int (bg->red * 255 + 0.5), int (bg->green * 255 + 0.5),
+                       int (bg->blue * 255 + 0.5) },
+                     image != nullptr,
+                     css.find ("box-shadow") != std::string::npos };
+  gdk_rgba_free (bg);
+  if (image)
+    cairo_pattern_destroy (image);
+  g_object_unref (provider);
+  g_object_unref (button);
+  return style;
+}
+
+// The style of the provider the program holds for swatch i.
+SwatchStyle
+style_of_swatch (int i)
 {
   gchar *s = gtk_css_provider_to_string (state.swatch_providers[i]);
-  std::string css = s;
+  SwatchStyle style = style_of_sheet (s);
   g_free (s);
-  return css;
+  return style;
 }
 
-std::string
-expected_css (int i, bool selected)
+// The palette's colour on a plain fill, with the ring on the selected swatch only.
+SwatchStyle
+expected_style (int i, bool selected)
 {
-  Rgb c = palette_colour (i);
-  gchar *text
-      = selected
-            ? g_strdup_printf ("* { background-color: rgb(%d,%d,%d); background-image: "
-                               "none; box-shadow: inset 0 0 0 3px "
-                               "@theme_selected_bg_color; }",
-                               c.r, c.g, c.b)
-            : g_strdup_printf ("* { background-color: rgb(%d,%d,%d); background-image: none; }",
-                               c.r, c.g, c.b);
-  std::string css = css_of_text (text);
-  g_free (text);
-  return css;
+  return { palette_colour (i), false, selected };
 }
 
 // Keeps the pointer off the window, so no swatch is hovered while its pixels are read.
@@ -209,10 +238,23 @@ stamp (const std::string &path)
 
 } // namespace
 
-// Runs first: nothing has been clicked yet.
 TEST (Swatches, StartUpShowsThePaletteInARowMajorGridOfPlainButtons)
 {
-  ASSERT_EQ (state.selected_swatch, -1) << "this test must run before any swatch is clicked";
+  EXPECT_EQ (gui::startup ().selected_swatch, -1);
+  // One provider per swatch before the window was shown, each on its own swatch, none with
+  // the ring.
+  std::vector<int> at_start_up;
+  for (const Installed &i : installed)
+    if (i.at_start_up)
+      {
+        at_start_up.push_back (i.swatch);
+        EXPECT_EQ (style_of_sheet (i.css), expected_style (i.swatch, false)) << i.swatch;
+      }
+  std::vector<int> in_order (swatch_count);
+  for (int i = 0; i < swatch_count; i++)
+    in_order[i] = i;
+  EXPECT_EQ (at_start_up, in_order);
+
   GList *children = gtk_container_get_children (GTK_CONTAINER (state.swatch_grid));
   EXPECT_EQ (g_list_length (children), 24u);
   g_list_free (children);
@@ -236,24 +278,15 @@ TEST (Swatches, StartUpShowsThePaletteInARowMajorGridOfPlainButtons)
       EXPECT_EQ (classes, nullptr) << i;
       g_list_free (classes);
 
-      const GdkRGBA &c = state.swatch_colours[i];
-      EXPECT_EQ ((Rgb{ channel_from_component (c.red), channel_from_component (c.green),
-                       channel_from_component (c.blue) }),
-                 palette_colour (i));
-      EXPECT_EQ (css_of_swatch (i), expected_css (i, false)) << i;
-    }
-  // One provider per swatch so far, each installed on its own swatch.
-  ASSERT_EQ (installed.size (), 24u);
-  for (int i = 0; i < swatch_count; i++)
-    {
-      EXPECT_EQ (installed[i].swatch, i);
-      EXPECT_EQ (installed[i].provider, GTK_STYLE_PROVIDER (state.swatch_providers[i]));
+      EXPECT_EQ (swatch_channels (state.swatch_colours[i]), palette_colour (i)) << i;
+      EXPECT_EQ (style_of_swatch (i), expected_style (i, false)) << i;
     }
 
   gchar *theme = nullptr;
   g_object_get (gtk_settings_get_default (), "gtk-theme-name", &theme, nullptr);
   EXPECT_STREQ (theme, "Adwaita");
   g_free (theme);
+  EXPECT_TRUE (style_of_sheet ("").gradient) << "the theme's buttons wear no gradient to hide";
   move_pointer_away ();
   EXPECT_TRUE (gui::wait_for ([] { return screen_shows_ring_on (-1); }));
 
@@ -269,6 +302,23 @@ TEST (Swatches, StartUpShowsThePaletteInARowMajorGridOfPlainButtons)
                                int (first.y + first.height / 2 + (i / 8) * step_y)),
                palette_colour (i))
         << "cell of swatch " << i;
+}
+
+// A swatch colour holds each channel value divided by 255, opaque, and gives it back.
+TEST (Swatches, ColourConversionsKeepEveryChannelValue)
+{
+  for (int k = 0; k <= 255; k++)
+    {
+      GdkRGBA c = swatch_colour ({ k, 255 - k, k / 2 });
+      EXPECT_EQ (c.red, k / 255.0) << k;
+      EXPECT_EQ (c.green, (255 - k) / 255.0) << k;
+      EXPECT_EQ (c.blue, (k / 2) / 255.0) << k;
+      EXPECT_EQ (c.alpha, 1.0) << k;
+      EXPECT_EQ (swatch_channels (c), (Rgb{ k, 255 - k, k / 2 })) << k;
+    }
+  // The default grey: truncated, not rounded.
+  EXPECT_EQ (swatch_channels ({ 0.5, 0.5, 0.5, 1.0 }), (Rgb{ 127, 127, 127 }));
+  EXPECT_EQ (swatch_channels ({ 128.9 / 255, 0.999 / 255, 1.0, 1.0 }), (Rgb{ 128, 0, 255 }));
 }
 
 TEST (Swatches, RestyleIgnoresIndicesOutsideTheGrid)
@@ -292,15 +342,15 @@ TEST (Swatches, ClicksSelectRestyleOldSwatchFirstAndNeverWriteThePalette)
   EXPECT_EQ (restyles_since (mark), std::vector<int>{ 5 });
   EXPECT_EQ (gui::slider_values (), palette_colour (5));
   EXPECT_EQ (gui::entry_values (), palette_colour (5));
-  EXPECT_EQ (gui::text_of (state.rgb_output), rgb_text (palette_colour (5)));
-  EXPECT_EQ (css_of_swatch (5), expected_css (5, true));
+  EXPECT_EQ (gui::text_of (state.rgb_output), "26,74,89");
+  EXPECT_EQ (style_of_swatch (5), expected_style (5, true));
 
   mark = installed.size ();
   gui::click (state.swatch_buttons[12]);
   ASSERT_TRUE (gui::wait_for ([] { return state.selected_swatch == 12; }));
   EXPECT_EQ (restyles_since (mark), (std::vector<int>{ 5, 12 }));
-  EXPECT_EQ (css_of_swatch (5), expected_css (5, false));
-  EXPECT_EQ (css_of_swatch (12), expected_css (12, true));
+  EXPECT_EQ (style_of_swatch (5), expected_style (5, false));
+  EXPECT_EQ (style_of_swatch (12), expected_style (12, true));
   EXPECT_EQ (gui::slider_values (), palette_colour (12));
   move_pointer_away ();
   EXPECT_TRUE (gui::wait_for ([] { return screen_shows_ring_on (12); }));
@@ -315,7 +365,7 @@ TEST (Swatches, ClicksSelectRestyleOldSwatchFirstAndNeverWriteThePalette)
   EXPECT_EQ (gui::entry_values (), palette_colour (12));
   EXPECT_EQ (state.selected_swatch, 12);
   EXPECT_EQ (restyles_since (mark), std::vector<int>{ 12 });
-  EXPECT_EQ (css_of_swatch (12), expected_css (12, true));
+  EXPECT_EQ (style_of_swatch (12), expected_style (12, true));
 
   const FileStamp after = stamp (palette_path ());
   EXPECT_EQ (after.bytes, before.bytes);
@@ -354,6 +404,7 @@ TEST (Swatches, EachSwatchKeepsExactlyOneProviderThroughManyRestyles)
       const Installed &i = installed[n];
       bool current = int (n) == last[i.swatch];
       EXPECT_EQ (i.finalized, !current) << "provider " << n << " of swatch " << i.swatch;
+      EXPECT_EQ (i.priority, 800u) << "provider " << n << " of swatch " << i.swatch;
       if (current)
         {
           EXPECT_EQ (i.provider, GTK_STYLE_PROVIDER (state.swatch_providers[i.swatch]));
@@ -362,7 +413,7 @@ TEST (Swatches, EachSwatchKeepsExactlyOneProviderThroughManyRestyles)
     }
   EXPECT_EQ (alive, 24);
   for (int i = 0; i < swatch_count; i++)
-    EXPECT_EQ (css_of_swatch (i), expected_css (i, i == 9)) << i;
+    EXPECT_EQ (style_of_swatch (i), expected_style (i, i == 9)) << i;
   move_pointer_away ();
   EXPECT_TRUE (gui::wait_for ([] { return screen_shows_ring_on (9); }));
 }

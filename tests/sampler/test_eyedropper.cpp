@@ -413,5 +413,7 @@ TEST_F (Eyedropper, PressAgainAfterARefusedGrabTakesTheGrab)
   GdkEventButton release1 = button_event (1, GDK_BUTTON_RELEASE);
   EXPECT_TRUE (on_button_release (state.window, &release1, nullptr));
   EXPECT_EQ (state.grabbed_seat, nullptr);
+  // The ungrab goes out on the toolkit's connection: let the server take it before asking.
+  gui::settle ();
   EXPECT_TRUE (pointer_is_free ());
 }

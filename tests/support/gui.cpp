@@ -4,10 +4,13 @@
 #include <fstream>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "app/state.h"
 #include "app/window.h"
 #include "desktop.h"
+#include "editor/channels.h"
+#include "palette/swatches.h"
 
 namespace gui
 {
@@ -17,6 +20,41 @@ namespace
 
 std::string home_dir;
 Startup startup_state;
+
+// What restore_startup brings back besides the Startup record.
+struct Restored
+{
+  std::optional<std::string> palette; // the file's bytes; none when there was no file
+  decltype (AppState::swatch_colours) swatch_colours;
+  GtkWidget *focus;
+  GtkAllocation window;
+} startup_rest;
+
+std::string
+palette_path ()
+{
+  return home_dir + "/.config/HuevaneColours";
+}
+
+std::optional<std::string>
+palette_bytes ()
+{
+  gchar *contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents (palette_path ().c_str (), &contents, &length, nullptr))
+    return std::nullopt;
+  std::string bytes (contents, length);
+  g_free (contents);
+  return bytes;
+}
+
+GtkAllocation
+window_allocation ()
+{
+  GtkAllocation a;
+  gtk_widget_get_allocation (state.window, &a);
+  return a;
+}
 
 void
 iterate_pending ()
@@ -36,7 +74,7 @@ home ()
 std::vector<std::string>
 palette_lines ()
 {
-  std::ifstream in (home_dir + "/.config/HuevaneColours", std::ios::binary);
+  std::ifstream in (palette_path (), std::ios::binary);
   std::vector<std::string> lines;
   std::string line;
   while (std::getline (in, line))
@@ -187,6 +225,62 @@ startup ()
   return startup_state;
 }
 
+void
+restore_startup ()
+{
+  // A hold or a press that a test left ends as a user ends it; the server ignores the
+  // release of a button that is not down.
+  for (int button : { 1, 2, 3 })
+    desk::release_button (button);
+  EXPECT_TRUE (wait_for ([] { return !state.eyedropper_active; })) << "a hold would not end";
+  // The screen's far corner, off the window: no swatch or button is hovered.
+  GdkWindow *root = gdk_get_default_root_window ();
+  int scale = gdk_window_get_scale_factor (root);
+  desk::move_pointer (gdk_window_get_width (root) * scale - 1,
+                      gdk_window_get_height (root) * scale - 1);
+
+  if (palette_bytes () != startup_rest.palette)
+    {
+      if (startup_rest.palette)
+        g_file_set_contents (palette_path ().c_str (), startup_rest.palette->data (),
+                             gssize (startup_rest.palette->size ()), nullptr);
+      else
+        g_unlink (palette_path ().c_str ());
+    }
+  EXPECT_EQ (palette_bytes (), startup_rest.palette) << "the palette file";
+
+  state.swatch_colours = startup_rest.swatch_colours;
+  state.selected_swatch = startup_state.selected_swatch;
+  update_all_swatches ();
+
+  const Rgb &s = startup_state.sliders;
+  set_sliders_from_colour (s.r, s.g, s.b);
+
+  if (gtk_window_get_focus (GTK_WINDOW (state.window)) != startup_rest.focus)
+    gtk_window_set_focus (GTK_WINDOW (state.window), startup_rest.focus);
+
+  const GtkAllocation &w = startup_rest.window;
+  GtkAllocation now = window_allocation ();
+  if (now.width != w.width || now.height != w.height)
+    {
+      gtk_window_resize (GTK_WINDOW (state.window), w.width, w.height);
+      EXPECT_TRUE (wait_for (
+          [&w] {
+            GtkAllocation a = window_allocation ();
+            return a.width == w.width && a.height == w.height;
+          },
+          5000))
+          << "the window did not return to its start-up size";
+    }
+  settle ();
+
+  EXPECT_EQ (slider_values (), startup_state.sliders);
+  EXPECT_EQ (entry_texts (), startup_state.entries);
+  EXPECT_EQ (text_of (state.rgb_output), startup_state.rgb_output);
+  EXPECT_EQ (text_of (state.hex_output), startup_state.hex_output);
+  EXPECT_EQ (gtk_window_get_focus (GTK_WINDOW (state.window)), startup_rest.focus);
+}
+
 } // namespace gui
 
 namespace
@@ -223,8 +317,9 @@ public:
     app = gtk_application_new ("io.github.huevane.HuevaneTest", G_APPLICATION_NON_UNIQUE);
     g_application_register (G_APPLICATION (app), nullptr, nullptr);
     activate (app, nullptr);
-    gui::startup_state = { gui::slider_values (), gui::entry_texts (),
-                           gui::text_of (state.rgb_output), gui::text_of (state.hex_output) };
+    gui::startup_state
+        = { gui::slider_values (), gui::entry_texts (), gui::text_of (state.rgb_output),
+            gui::text_of (state.hex_output), state.selected_swatch };
     ASSERT_TRUE (gui::wait_for (
         [] {
           GdkWindow *w = gtk_widget_get_window (state.window);
@@ -244,6 +339,9 @@ public:
         },
         10000))
         << "the window was never drawn";
+    gui::startup_rest
+        = { gui::palette_bytes (), state.swatch_colours,
+            gtk_window_get_focus (GTK_WINDOW (state.window)), gui::window_allocation () };
   }
 
   void
@@ -262,6 +360,16 @@ private:
   GtkApplication *app = nullptr;
 };
 
+// Every test begins where the window began, whatever the test before it did.
+class StartupBeforeEachTest : public ::testing::EmptyTestEventListener
+{
+  void
+  OnTestStart (const ::testing::TestInfo &) override
+  {
+    gui::restore_startup ();
+  }
+};
+
 } // namespace
 
 int
@@ -270,5 +378,6 @@ main (int argc, char **argv)
   ::testing::InitGoogleTest (&argc, argv);
   gtk_init (&argc, &argv);
   ::testing::AddGlobalTestEnvironment (new WindowEnvironment);
+  ::testing::UnitTest::GetInstance ()->listeners ().Append (new StartupBeforeEachTest);
   return RUN_ALL_TESTS ();
 }

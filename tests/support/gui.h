@@ -1,5 +1,7 @@
 // In-process test helpers: the real window of the program, built once per test process by
-// activate on a private desktop, and driven with real XTest input.
+// activate on a private desktop, and driven with real XTest input. Before every test the
+// window is brought back to its start-up state (see restore_startup), so the tests of a
+// program pass in any order.
 #pragma once
 
 #include <functional>
@@ -56,7 +58,16 @@ struct Startup
   std::string entries;
   std::string rgb_output;
   std::string hex_output;
+  int selected_swatch;
 };
 const Startup &startup ();
+
+// Brings the window back to where it stood once it was first shown: no mouse button held,
+// the pointer where it was, the palette file's bytes (or no file), the swatch colours, no
+// swatch selected, the sliders, entries and readouts, the keyboard focus and the window's
+// size. Runs before every test of a gui program; a state it cannot reach fails that test.
+// The program has no way back to "no swatch selected", so this set-up writes the state
+// record's field itself and restyles the swatches with the program's own refresh.
+void restore_startup ();
 
 } // namespace gui

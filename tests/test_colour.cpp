@@ -3,7 +3,7 @@
 #include <string>
 
 #include "colour.h"
-#include "readout_cases.h"
+#include "editor/readout_cases.h"
 
 TEST (Colour, EveryChannelValueSurvivesTheTripThroughAComponent)
 {
