@@ -99,8 +99,9 @@ missing_program ()
 
 Stack::Stack () : processes_ (std::make_unique<Processes> ())
 {
-  GDBusConnection *bus = g_bus_get_sync (G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (!bus)
+  const char *runtime_dir = g_getenv ("XDG_RUNTIME_DIR");
+  g_autoptr (GDBusConnection) bus = g_bus_get_sync (G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus || !runtime_dir)
     return;
   // The frontend picks its back ends by the desktop's name; the toolkit's warnings about the
   // services a full session would have are no failure of theirs.
@@ -109,7 +110,7 @@ Stack::Stack () : processes_ (std::make_unique<Processes> ())
     { "G_DEBUG", "", true },
     { "GDK_BACKEND", "wayland" },
   };
-  const std::string pipewire_socket = std::string (g_getenv ("XDG_RUNTIME_DIR")) + "/pipewire-0";
+  const std::string pipewire_socket = std::string (runtime_dir) + "/pipewire-0";
   g_autofree gchar *pipewire = g_find_program_in_path ("pipewire");
   if (!pipewire)
     return;
@@ -133,7 +134,6 @@ Stack::Stack () : processes_ (std::make_unique<Processes> ())
       up = e2e::wait_until ([&] { return name_has_owner (bus, "org.freedesktop.portal.Desktop"); });
     }
   ready_ = up;
-  g_object_unref (bus);
 }
 
 Stack::~Stack ()
