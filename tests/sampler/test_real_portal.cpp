@@ -61,11 +61,18 @@ hex_of (Rgb c)
   return text;
 }
 
-Rgb
+// One pixel of the screen as the compositor captures it; none when the capture failed.
+std::optional<Rgb>
 pixel_at (int x, int y)
 {
   std::vector<Rgb> p = wayland::capture ({ x, y, 1, 1 }).pixels;
-  return p.empty () ? Rgb{ 0, 0, 0 } : p[0];
+  return p.empty () ? std::nullopt : std::optional<Rgb> (p[0]);
+}
+
+std::string
+shown (std::optional<Rgb> c)
+{
+  return c ? rgb_of (*c) : "nothing";
 }
 
 struct PickCase
@@ -74,8 +81,8 @@ struct PickCase
   Rgb painted;
 };
 
-// The wlroots back end answers "other" when the picked pixel's red byte is a whitespace
-// character (9 to 13, 32), so the colours here keep clear of those.
+// The wlroots back end answers "other" when the picked pixel's red byte reads as whitespace
+// (measured for 9, 10, 13 and 32), so the colours here keep clear of those.
 const PickCase cases[] = {
   { 3, { 58, 125, 196 } },
   { 8, { 0, 0, 0 } }, // black that really is black is kept
@@ -131,7 +138,7 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
       // draws the cursor into captures, so it needs a transparent cursor theme.
       wayland::move_pointer (x, y);
       ASSERT_TRUE (e2e::wait_until ([&] { return pixel_at (x, y) == c.painted; }))
-          << "the painted point shows " << rgb_of (pixel_at (x, y))
+          << "the painted point shows " << shown (pixel_at (x, y))
           << "; is XCURSOR_PATH a transparent theme, as for the compositor?";
 
       accessible::Control swatch
@@ -147,7 +154,8 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
       ASSERT_TRUE (e2e::wait_until ([&] { return eyedropper.name () == "Sampling..."; }));
       // The picker's overlay tints the screen once it is up to take the click.
       ASSERT_TRUE (e2e::wait_until ([&] {
-        return portal.picker_running () && pixel_at (x, y) != c.painted;
+        std::optional<Rgb> p = pixel_at (x, y);
+        return portal.picker_running () && p && *p != c.painted;
       })) << "the desktop's picker never showed\n"
           << portal.output ();
       EXPECT_EQ (lines_of (e2e::read_file (palette_path)), expected_lines)
