@@ -10,7 +10,8 @@ run_packages="g++ meson ninja-build pkg-config libgtk-3-dev libportal-gtk3-dev f
 test_packages="$run_packages libgtest-dev libx11-dev libxtst-dev libxfixes-dev libatspi2.0-dev xvfb xauth openbox dbus
   dbus-x11 at-spi2-core python3-pyatspi xdotool xclip x11-utils x11-xserver-utils imagemagick
   parcellite desktop-file-utils appstream clang-format librsvg2-bin librsvg2-common
-  sway swaybg xwayland grim libjson-glib-dev libwayland-dev libwayland-bin"
+  sway swaybg xwayland grim libjson-glib-dev libwayland-dev libwayland-bin
+  xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire slurp"
 bench_packages="$test_packages valgrind"
 fuzz_packages="clang libclang-rt-14-dev pkg-config libglib2.0-dev"
 

@@ -1,0 +1,186 @@
+// The real program on a sway desktop picking through the desktop's real portal: the frontend,
+// the wlroots back end and its picker, started on the test's own bus. A swatch is selected, the
+// eyedropper pressed, and the picker clicked with a real pointer on a colour the test painted.
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "accessible.h"
+#include "e2e.h"
+#include "real_portal.h"
+#include "wayland.h"
+
+namespace
+{
+
+const char *const idle_label = "🔍 Sample (hold)";
+
+// Line n colours swatch n - 1; every line differs from the others.
+std::string
+palette_text ()
+{
+  std::string text;
+  for (int n = 1; n <= 24; n++)
+    text += std::to_string (n * 10) + " " + std::to_string (250 - n * 10) + " "
+            + std::to_string (n * 37 % 256) + "\n";
+  return text;
+}
+
+std::vector<std::string>
+lines_of (const std::string &text)
+{
+  std::vector<std::string> lines;
+  std::istringstream in (text);
+  std::string line;
+  while (std::getline (in, line))
+    lines.push_back (line);
+  return lines;
+}
+
+std::string
+rgb_of (Rgb c)
+{
+  return std::to_string (c.r) + "," + std::to_string (c.g) + "," + std::to_string (c.b);
+}
+
+std::string
+line_of (Rgb c)
+{
+  return std::to_string (c.r) + " " + std::to_string (c.g) + " " + std::to_string (c.b);
+}
+
+std::string
+hex_of (Rgb c)
+{
+  char text[8];
+  g_snprintf (text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+  return text;
+}
+
+// One pixel of the screen as the compositor captures it; none when the capture failed.
+std::optional<Rgb>
+pixel_at (int x, int y)
+{
+  std::vector<Rgb> p = wayland::capture ({ x, y, 1, 1 }).pixels;
+  return p.empty () ? std::nullopt : std::optional<Rgb> (p[0]);
+}
+
+std::string
+shown (std::optional<Rgb> c)
+{
+  return c ? rgb_of (*c) : "nothing";
+}
+
+struct PickCase
+{
+  int swatch; // 1-based, as the swatch's accessible name says
+  Rgb painted;
+};
+
+// The wlroots back end answers "other" when the picked pixel's red byte reads as whitespace
+// (measured for 9, 10, 13 and 32), so the colours here keep clear of those.
+const PickCase cases[] = {
+  { 3, { 58, 125, 196 } },
+  { 8, { 0, 0, 0 } }, // black that really is black is kept
+  { 17, { 255, 254, 1 } },
+};
+
+TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
+{
+  const std::string missing = real_portal::missing_program ();
+  if (!missing.empty ())
+    GTEST_SKIP () << missing << " is not installed";
+
+  // The pointer joins the seat before any client, so every client sees it from the start.
+  wayland::move_pointer (0, 0);
+  real_portal::Stack portal;
+  ASSERT_TRUE (portal.ready ()) << portal.output ();
+
+  e2e::TempDir home;
+  const std::string palette_path = home / ".config/HuevaneColours";
+  g_mkdir_with_parents ((home / ".config").c_str (), 0755);
+  e2e::write_file (palette_path, palette_text ());
+  e2e::Process program;
+  e2e::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
+  std::optional<wayland::Window> window = wayland::wait_for_window (program.pid);
+  ASSERT_TRUE (window) << "the program's window never showed";
+  accessible::Control rgb = accessible::find (program.pid, "text", "RGB value");
+  accessible::Control hex = accessible::find (program.pid, "text", "Hex value");
+  accessible::Control eyedropper = accessible::find (program.pid, "push button", idle_label);
+  ASSERT_TRUE (rgb && hex && eyedropper);
+  auto on_screen = [&] (const accessible::Control &c) {
+    e2e::Rect r = c.extents_in_window ();
+    return e2e::Rect{ window->rect.x + r.x, window->rect.y + r.y, r.width, r.height };
+  };
+  auto click = [&] (const accessible::Control &c) {
+    e2e::Rect r = on_screen (c);
+    wayland::click_at (r.x + r.width / 2, r.y + r.height / 2);
+  };
+
+  // The colour is clicked on the desktop's background, well clear of the window.
+  const int x = 1200, y = 960;
+  ASSERT_TRUE (x >= window->rect.x + window->rect.width
+               || y >= window->rect.y + window->rect.height)
+      << "the window covers the painted point";
+
+  std::vector<std::string> expected_lines = lines_of (palette_text ());
+  for (const PickCase &c : cases)
+    {
+      SCOPED_TRACE ("swatch " + std::to_string (c.swatch) + ", painted " + rgb_of (c.painted));
+      g_autofree gchar *paint = g_strdup_printf ("swaymsg -q output '*' bg '%s' solid_color",
+                                                 hex_of (c.painted).c_str ());
+      ASSERT_TRUE (g_spawn_command_line_sync (paint, nullptr, nullptr, nullptr, nullptr));
+      // With the pointer on the point, a capture must still show the paint: the compositor
+      // draws the cursor into captures, so it needs a transparent cursor theme.
+      wayland::move_pointer (x, y);
+      ASSERT_TRUE (e2e::wait_until ([&] { return pixel_at (x, y) == c.painted; }))
+          << "the painted point shows " << shown (pixel_at (x, y))
+          << "; is XCURSOR_PATH a transparent theme, as for the compositor?";
+
+      accessible::Control swatch
+          = accessible::find (program.pid, "push button", "Swatch " + std::to_string (c.swatch));
+      ASSERT_TRUE (swatch);
+      click (swatch);
+      Rgb before = { 10 * c.swatch, 250 - 10 * c.swatch, 37 * c.swatch % 256 };
+      ASSERT_TRUE (e2e::wait_until ([&] { return rgb.text () == rgb_of (before); }))
+          << "the click on the swatch did not make its colour current; the readout shows "
+          << rgb.text ();
+
+      click (eyedropper);
+      ASSERT_TRUE (e2e::wait_until ([&] { return eyedropper.name () == "Sampling..."; }));
+      // The picker's overlay tints the screen once it is up to take the click.
+      ASSERT_TRUE (e2e::wait_until ([&] {
+        std::optional<Rgb> p = pixel_at (x, y);
+        return portal.picker_running () && p && *p != c.painted;
+      })) << "the desktop's picker never showed\n"
+          << portal.output ();
+      EXPECT_EQ (lines_of (e2e::read_file (palette_path)), expected_lines)
+          << "the release on the eyedropper stored a colour";
+      wayland::click_at (x, y);
+
+      ASSERT_TRUE (e2e::wait_until ([&] { return eyedropper.name () == idle_label; }))
+          << "the pick never ended\n"
+          << portal.output ();
+      EXPECT_TRUE (e2e::wait_until ([&] { return rgb.text () == rgb_of (c.painted); }))
+          << "the readout shows " << rgb.text ();
+      EXPECT_EQ (hex.text (), hex_of (c.painted));
+      e2e::Rect s = on_screen (swatch);
+      std::vector<Rgb> pixels;
+      EXPECT_TRUE (e2e::wait_until ([&] {
+        pixels = wayland::capture ({ s.x + s.width / 2 - 3, s.y + s.height / 2 - 3, 6, 6 }).pixels;
+        return pixels == std::vector<Rgb> (36, c.painted);
+      })) << "the swatch shows "
+          << (pixels.empty () ? "nothing" : rgb_of (pixels[0]));
+      expected_lines[c.swatch - 1] = line_of (c.painted);
+      EXPECT_TRUE (e2e::wait_until ([&] {
+        return lines_of (e2e::read_file (palette_path)) == expected_lines;
+      })) << e2e::read_file (palette_path);
+    }
+  EXPECT_EQ (program.stdout_text () + program.stderr_text (), "");
+}
+
+} // namespace
