@@ -4,7 +4,7 @@
 # a reference measured in the same run; times are medians of repeated runs. The goals are set
 # against the floor (bench/floor.h): the same widget tree running just the chain the design
 # requires, which no program that follows the design can undercut; the bare read and the
-# minimal windows stay beside it for information. Takes about eight minutes, most of it the
+# minimal windows stay beside it for information. Takes about seven minutes, most of it the
 # 100 000 samples of the growth run and the runs under valgrind.
 #
 #   scripts/bench.sh
@@ -39,7 +39,7 @@ run () {
 
 run sample-cost "$bench/bench-sample-cost" 500 7
 floor=$bench/bench-floor
-run follow "$bench/bench-follow" "$program" "$floor" 4000 3 5000 15
+run follow "$bench/bench-follow" "$program" "$floor" 4000 5 5000 15
 run startup "$bench/bench-startup" "$program" "$floor" "$bench/bench-reference-window" 11
 run growth "$bench/bench-growth" 100000
 G_SLICE=always-malloc G_DEBUG=gc-friendly \
