@@ -4,7 +4,7 @@
 # a reference measured in the same run; times are medians of repeated runs. The goals are set
 # against the floor (bench/floor.h): the same widget tree running just the chain the design
 # requires, which no program that follows the design can undercut; the bare read and the
-# minimal windows stay beside it for information. Takes about seven minutes, most of it the
+# minimal windows stay beside it for information. Takes about eight minutes, most of it the
 # 100 000 samples of the growth run and the runs under valgrind.
 #
 #   scripts/bench.sh
@@ -137,9 +137,10 @@ breakdown () {
   awk -v a="$(total_of "$out/callgrind.start")" -v b="$(total_of "$out/callgrind.floor-start")" \
     -v names="$(inclusive_of "$out/callgrind.start" "set_accessible_names")" \
     -v icon="$(inclusive_of "$out/callgrind.start" "gtk_window_set_icon_name")" \
+    -v sizes="$(inclusive_of "$out/callgrind.start" "gtk_icon_theme_get_icon_sizes")" \
     -v load="$(inclusive_of "$out/callgrind.start" "load_colours")" 'BEGIN {
-    printf "callgrind, start-up to the first frame and quit: program %.0f, floor %.0f instructions (program %+.0f); in the program, set_accessible_names %.0f, gtk_window_set_icon_name %.0f, load_colours %.0f\n",
-      a, b, a - b, names, icon, load }'
+    printf "callgrind, start-up to the first frame and quit: program %.0f, floor %.0f instructions (program %+.0f); in the program, set_accessible_names %.0f, gtk_window_set_icon_name %.0f and, when the window is realized, the icon theme'\''s look-up of the icon'\''s sizes (gtk_icon_theme_get_icon_sizes) %.0f, load_colours %.0f\n",
+      a, b, a - b, names, icon, sizes, load }'
 }
 sample_profile_row=$(profile_row "Own code's share of a sample (callgrind, for information)" \
   "$out/callgrind.sample" "${sample_calls:-1}" "per sample")
