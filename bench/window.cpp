@@ -18,8 +18,8 @@ namespace
 GtkApplication *app = nullptr;
 std::string window_home;
 
-// One application object serves every window this process builds; a second one on the same
-// session bus is refused.
+// One application object serves every window this process builds: a second one in the same
+// process failed to register.
 GtkApplication *
 application ()
 {
