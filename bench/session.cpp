@@ -3,9 +3,10 @@
 // palette), quit by closing the window. Each step waits for its effect on screen, so a slow
 // program (under valgrind) is driven at its own pace. Exits with the program's status, or 1
 // when a step never showed its effect. With --start-only, the session is start, first frame,
-// quit (for profiling the start-up).
+// quit (for profiling the start-up); --floor, given before it, looks for the floor's window
+// (floor.h) instead of the program's.
 //
-//   bench-session [--start-only] PROGRAM [ARG...]    (for instance: valgrind ... huevane)
+//   bench-session [--floor] [--start-only] PROGRAM [ARG...]  (for instance: valgrind ... huevane)
 #include <cstdio>
 #include <glib.h>
 #include <string>
@@ -48,20 +49,27 @@ int
 main (int argc, char **argv)
 {
   gtk_init (&argc, &argv);
-  bool start_only = argc > 1 && std::string (argv[1]) == "--start-only";
-  int first_arg = start_only ? 2 : 1;
-  if (argc <= first_arg)
+  int first_arg = 1;
+  bool floor_window = argc > first_arg && std::string (argv[first_arg]) == "--floor";
+  if (floor_window)
+    first_arg++;
+  bool start_only = argc > first_arg && std::string (argv[first_arg]) == "--start-only";
+  if (start_only)
+    first_arg++;
+  if (argc <= first_arg || (floor_window && !start_only))
     {
-      std::fprintf (stderr, "usage: bench-session [--start-only] PROGRAM [ARG...]\n");
+      std::fprintf (stderr, "usage: bench-session [--floor] [--start-only] PROGRAM [ARG...]\n"
+                            "       (--floor only with --start-only)\n");
       return 2;
     }
-  bench::Layout layout = bench::learn_layout ();
+  bench::Layout layout = floor_window ? bench::learn_floor_layout () : bench::learn_layout ();
+  const char *title = floor_window ? "Huevane floor" : "Huevane";
   xdesk::Point patch = xdesk::add_patch (800, 100, 200, sampled);
   std::vector<std::string> command (argv + first_arg, argv + argc);
   bench::Child child = bench::start (command);
 
   xdesk::Point origin;
-  bool ok = step ("window shown", bench::wait_for_window ("Huevane", origin, step_timeout_ms));
+  bool ok = step ("window shown", bench::wait_for_window (title, origin, step_timeout_ms));
   auto at = [&origin] (xdesk::Point p) { return xdesk::Point{ origin.x + p.x, origin.y + p.y }; };
   xdesk::Point preview = at (layout.preview);
   ok = ok

@@ -1,8 +1,9 @@
 // Start-up: from exec to the first frame of the window on screen, and peak resident memory,
-// for the program and for a minimal GTK 3 application window built with the same calls.
+// for the program, for the floor (floor.h, as a program of its own) and, for information, for
+// a minimal GTK 3 application window built with the same calls, with and without one label.
 // The X window tree is polled every millisecond for the mapped window, then its pixels for the
-// first frame: the preview's grey for the program, the window's settled background for the
-// reference. Runs alternate between the two.
+// first frame: the preview's grey for the program and the floor, the window's settled
+// background for the minimal windows. Runs alternate between the four.
 //
 // The first GTK program on a display probes its GL visuals and leaves the answer on the root
 // window for later ones; the window this process builds to learn the layout is that first one,
@@ -71,15 +72,16 @@ int
 main (int argc, char **argv)
 {
   gtk_init (&argc, &argv);
-  if (argc < 3)
+  if (argc < 4)
     {
-      std::fprintf (stderr, "usage: bench-startup PROGRAM REFERENCE [RUNS]\n");
+      std::fprintf (stderr, "usage: bench-startup PROGRAM FLOOR REFERENCE [RUNS]\n");
       return 2;
     }
-  std::string program = argv[1], reference = argv[2];
-  int runs = argc > 3 ? std::atoi (argv[3]) : 10;
+  std::string program = argv[1], floor_program = argv[2], reference = argv[3];
+  int runs = argc > 4 ? std::atoi (argv[4]) : 10;
 
   bench::Layout layout = bench::learn_layout ();
+  bench::Layout floor_layout = bench::learn_floor_layout ();
   Rgb grey{ 128, 128, 128 };
   Rgb settled{ -1, -1, -1 }, settled_label{ -1, -1, -1 };
   xdesk::Point centre{ 200, 150 }, corner{ 20, 20 };
@@ -88,15 +90,18 @@ main (int argc, char **argv)
   time_start (plain, "Huevane reference", centre, settled);
   time_start (labelled, "Huevane reference", corner, settled_label);
   time_start ({ program }, "Huevane", layout.preview, grey);
+  time_start ({ floor_program }, "Huevane floor", floor_layout.preview, grey);
 
-  std::vector<double> prog_ms, ref_ms, lab_ms, prog_map, ref_map, prog_kb, ref_kb, lab_kb;
+  std::vector<double> prog_ms, flo_ms, ref_ms, lab_ms, prog_map, flo_map, ref_map;
+  std::vector<double> prog_kb, flo_kb, ref_kb, lab_kb;
   int failed = 0;
   for (int i = 0; i < runs; i++)
     {
       Start r = time_start (plain, "Huevane reference", centre, settled);
       Start l = time_start (labelled, "Huevane reference", corner, settled_label);
       Start p = time_start ({ program }, "Huevane", layout.preview, grey);
-      if (r.to_frame_ms < 0 || l.to_frame_ms < 0 || p.to_frame_ms < 0)
+      Start f = time_start ({ floor_program }, "Huevane floor", floor_layout.preview, grey);
+      if (r.to_frame_ms < 0 || l.to_frame_ms < 0 || p.to_frame_ms < 0 || f.to_frame_ms < 0)
         {
           failed++;
           continue;
@@ -104,28 +109,41 @@ main (int argc, char **argv)
       ref_ms.push_back (r.to_frame_ms);
       lab_ms.push_back (l.to_frame_ms);
       prog_ms.push_back (p.to_frame_ms);
+      flo_ms.push_back (f.to_frame_ms);
       ref_map.push_back (r.to_map_ms);
       prog_map.push_back (p.to_map_ms);
+      flo_map.push_back (f.to_map_ms);
       ref_kb.push_back (r.hwm_kb);
       lab_kb.push_back (l.hwm_kb);
       prog_kb.push_back (p.hwm_kb);
+      flo_kb.push_back (f.hwm_kb);
     }
-  double pm = bench::median (prog_ms), rm = bench::median (ref_ms), lm = bench::median (lab_ms);
-  double pk = bench::median (prog_kb), rk = bench::median (ref_kb), lk = bench::median (lab_kb);
-  std::printf ("startup: %d runs each (%d failed); to first frame %.1f ms vs %.1f ms (%.1f ms "
-               "with a label); to mapped %.1f ms vs %.1f ms; VmHWM %.0f kB vs %.0f kB (%.0f kB "
-               "with a label); reference background %d,%d,%d\n",
-               runs, failed, pm, rm, lm, bench::median (prog_map), bench::median (ref_map), pk, rk,
-               lk, settled.r, settled.g, settled.b);
+  double pm = bench::median (prog_ms), fm = bench::median (flo_ms), rm = bench::median (ref_ms),
+         lm = bench::median (lab_ms);
+  double pk = bench::median (prog_kb), fk = bench::median (flo_kb), rk = bench::median (ref_kb),
+         lk = bench::median (lab_kb);
+  std::printf ("startup: %d runs each (%d failed); to first frame: program %.1f ms, floor %.1f ms, "
+               "minimal window %.1f ms (%.1f ms with a label); to mapped: program %.1f ms, floor "
+               "%.1f ms, minimal window %.1f ms; VmHWM: program %.0f kB, floor %.0f kB, minimal "
+               "window %.0f kB (%.0f kB with a label); reference background %d,%d,%d\n",
+               runs, failed, pm, fm, rm, lm, bench::median (prog_map), bench::median (flo_map),
+               bench::median (ref_map), pk, fk, rk, lk, settled.r, settled.g, settled.b);
   bench::row ("Start-up, exec to first frame drawn", bench::format ("%.1f ms", pm),
-              bench::format ("%.1f ms (minimal GTK window)", rm), pm / rm, "≤ 1.2",
-              failed == 0 && pm / rm <= 1.2);
+              bench::format ("%.1f ms (floor)", fm), pm / fm, "≤ 1.05",
+              failed == 0 && pm / fm <= 1.05);
+  bench::row ("Start-up against a minimal GTK window (for information)",
+              bench::format ("%.1f ms", pm), bench::format ("%.1f ms (minimal GTK window)", rm),
+              pm / rm, "—", std::nullopt);
   bench::row ("Start-up against a window with one label (for information)",
               bench::format ("%.1f ms", pm), bench::format ("%.1f ms (window and label)", lm),
               pm / lm, "—", std::nullopt);
   bench::row ("Peak resident memory after start-up (VmHWM)", bench::format ("%.1f MiB", pk / 1024),
-              bench::format ("%.1f MiB (minimal GTK window)", rk / 1024), pk / rk, "≤ 1.15",
-              failed == 0 && pk / rk <= 1.15);
+              bench::format ("%.1f MiB (floor)", fk / 1024), pk / fk, "≤ 1.05",
+              failed == 0 && pk / fk <= 1.05);
+  bench::row ("Peak resident memory against a minimal GTK window (for information)",
+              bench::format ("%.1f MiB", pk / 1024),
+              bench::format ("%.1f MiB (minimal GTK window)", rk / 1024), pk / rk, "—",
+              std::nullopt);
   bench::row ("Peak resident memory against a window with one label (for information)",
               bench::format ("%.1f MiB", pk / 1024),
               bench::format ("%.1f MiB (window and label)", lk / 1024), pk / lk, "—", std::nullopt);

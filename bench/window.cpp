@@ -7,6 +7,7 @@
 
 #include "app/state.h"
 #include "app/window.h"
+#include "floor.h"
 
 namespace bench
 {
@@ -16,6 +17,51 @@ namespace
 
 GtkApplication *app = nullptr;
 std::string window_home;
+
+// One application object serves every window this process builds: a second one in the same
+// process failed to register.
+GtkApplication *
+application ()
+{
+  if (!app)
+    {
+      app = gtk_application_new ("io.github.huevane.HuevaneBench", G_APPLICATION_NON_UNIQUE);
+      g_application_register (G_APPLICATION (app), nullptr, nullptr);
+    }
+  return app;
+}
+
+// Waits until the window is viewable (and active, when asked), then lets its first frames be
+// drawn.
+void
+wait_drawn (GtkWidget *window, bool active)
+{
+  long long end = now_us () + 10000000;
+  while (now_us () < end)
+    {
+      gdk_display_sync (gdk_display_get_default ());
+      iterate ();
+      GdkWindow *w = gtk_widget_get_window (window);
+      if (w && gdk_window_is_viewable (w)
+          && (!active || gtk_window_is_active (GTK_WINDOW (window))))
+        break;
+      g_usleep (2000);
+    }
+  end = now_us () + 200000;
+  while (now_us () < end)
+    {
+      iterate ();
+      g_usleep (1000);
+    }
+}
+
+Layout
+layout_of (GtkWidget *preview, GtkWidget *eyedropper, GtkWidget *entry_r, GtkWidget *swatch_first,
+           GtkWidget *swatch_last)
+{
+  return { centre_in_window (preview), centre_in_window (eyedropper), centre_in_window (entry_r),
+           centre_in_window (swatch_first), centre_in_window (swatch_last) };
+}
 
 } // namespace
 
@@ -49,26 +95,8 @@ open_window ()
 {
   window_home = make_home ();
   g_setenv ("HOME", window_home.c_str (), TRUE);
-  app = gtk_application_new ("io.github.huevane.HuevaneBench", G_APPLICATION_NON_UNIQUE);
-  g_application_register (G_APPLICATION (app), nullptr, nullptr);
-  activate (app, nullptr);
-  long long end = now_us () + 10000000;
-  while (now_us () < end)
-    {
-      gdk_display_sync (gdk_display_get_default ());
-      iterate ();
-      GdkWindow *w = gtk_widget_get_window (state.window);
-      if (w && gdk_window_is_viewable (w) && gtk_window_is_active (GTK_WINDOW (state.window)))
-        break;
-      g_usleep (2000);
-    }
-  // Let the first frames be drawn.
-  end = now_us () + 200000;
-  while (now_us () < end)
-    {
-      iterate ();
-      g_usleep (1000);
-    }
+  activate (application (), nullptr);
+  wait_drawn (state.window, true);
 }
 
 void
@@ -77,8 +105,8 @@ close_window ()
   gtk_widget_destroy (state.window);
   gdk_display_sync (gdk_display_get_default ());
   iterate ();
-  g_object_unref (app);
-  app = nullptr;
+  // The record holds one window: the next open builds a new one.
+  state = AppState{};
   remove_home (window_home);
 }
 
@@ -96,10 +124,36 @@ Layout
 learn_layout ()
 {
   open_window ();
-  Layout l{ centre_in_window (state.preview_area), centre_in_window (state.eyedropper_button),
-            centre_in_window (state.entry_r), centre_in_window (state.swatch_buttons.front ()),
-            centre_in_window (state.swatch_buttons.back ()) };
+  Layout l = layout_of (state.preview_area, state.eyedropper_button, state.entry_r,
+                        state.swatch_buttons.front (), state.swatch_buttons.back ());
   close_window ();
+  return l;
+}
+
+floor_ref::Window *
+open_floor_window (const char *title)
+{
+  floor_ref::Window *w = floor_ref::build (application (), title);
+  wait_drawn (w->window, false);
+  return w;
+}
+
+void
+close_floor_window (floor_ref::Window *w)
+{
+  gtk_widget_destroy (w->window);
+  gdk_display_sync (gdk_display_get_default ());
+  iterate ();
+  delete w;
+}
+
+Layout
+learn_floor_layout ()
+{
+  floor_ref::Window *w = open_floor_window ("Huevane floor layout");
+  Layout l = layout_of (w->preview_area, w->eyedropper_button, w->entry_r,
+                        w->swatch_buttons.front (), w->swatch_buttons.back ());
+  close_floor_window (w);
   return l;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "floor.h"
 #include "xdesk.h"
 
 namespace bench
@@ -37,6 +38,14 @@ struct Layout
   xdesk::Point swatch_last;
 };
 Layout learn_layout ();
+
+// A floor window (floor.h) in this process, on an application of its own, once it is mapped
+// and drawn; closing it destroys it.
+floor_ref::Window *open_floor_window (const char *title);
+void close_floor_window (floor_ref::Window *w);
+
+// Where the same widgets lie in a floor window.
+Layout learn_floor_layout ();
 
 // Prints one row of the results table; a row without a goal shows "—" for met.
 void row (const std::string &figure, const std::string &measured, const std::string &reference,

@@ -2,8 +2,11 @@
 #include "xdesk.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace xdesk
 {
@@ -15,6 +18,20 @@ Display *
 dpy ()
 {
   return desk::display ();
+}
+
+std::vector<Window> patches;
+
+Window
+add_unmanaged (int x, int y, int size, unsigned long mask, XSetWindowAttributes &a)
+{
+  a.override_redirect = True;
+  Window w = XCreateWindow (dpy (), DefaultRootWindow (dpy ()), x, y, size, size, 0, CopyFromParent,
+                            InputOutput, CopyFromParent, CWOverrideRedirect | mask, &a);
+  XMapRaised (dpy (), w);
+  XSync (dpy (), False);
+  patches.push_back (w);
+  return w;
 }
 
 Window
@@ -60,15 +77,58 @@ Point
 add_patch (int x, int y, int size, Rgb colour)
 {
   XSetWindowAttributes a{};
-  a.override_redirect = True;
   a.background_pixel = (static_cast<unsigned long> (colour.r) << 16)
                        | (static_cast<unsigned long> (colour.g) << 8)
                        | static_cast<unsigned long> (colour.b);
-  Window w = XCreateWindow (dpy (), DefaultRootWindow (dpy ()), x, y, size, size, 0, CopyFromParent,
-                            InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-  XMapRaised (dpy (), w);
-  XSync (dpy (), False);
+  add_unmanaged (x, y, size, CWBackPixel, a);
   return { x + size / 2, y + size / 2 };
+}
+
+Point
+add_gradient (int x, int y)
+{
+  Display *d = dpy ();
+  int screen = DefaultScreen (d);
+  int depth = DefaultDepth (d, screen);
+  const int size = gradient_size;
+  char *data = static_cast<char *> (std::malloc (size * size * 4));
+  XImage *image
+      = XCreateImage (d, DefaultVisual (d, screen), depth, ZPixmap, 0, data, size, size, 32, 0);
+  for (int j = 0; j < size; j++)
+    for (int i = 0; i < size; i++)
+      {
+        Rgb c = gradient_colour (i, j);
+        XPutPixel (image, i, j,
+                   (static_cast<unsigned long> (c.r) << 16)
+                       | (static_cast<unsigned long> (c.g) << 8)
+                       | static_cast<unsigned long> (c.b));
+      }
+  Pixmap pixmap = XCreatePixmap (d, DefaultRootWindow (d), size, size, depth);
+  GC gc = XCreateGC (d, pixmap, 0, nullptr);
+  XPutImage (d, pixmap, gc, image, 0, 0, 0, 0, size, size);
+  XFreeGC (d, gc);
+  XDestroyImage (image);
+  XSetWindowAttributes a{};
+  a.background_pixmap = pixmap;
+  add_unmanaged (x, y, size, CWBackPixmap, a);
+  // The window holds the pixmap now.
+  XFreePixmap (d, pixmap);
+  XSync (d, False);
+  return { x, y };
+}
+
+Rgb
+gradient_colour (int i, int j)
+{
+  return { i, j, 255 - (i + j) / 2 };
+}
+
+void
+raise_patches ()
+{
+  for (Window w : patches)
+    XRaiseWindow (dpy (), w);
+  XSync (dpy (), False);
 }
 
 unsigned long

@@ -26,6 +26,16 @@ struct Point
 // Returns the centre of the patch.
 Point add_patch (int x, int y, int size, Rgb colour);
 
+// A window like a patch, gradient_size pixels square at (x, y), filled with a gradient: the
+// pixel at (x + i, y + j) has gradient_colour (i, j). Along its diagonal (i = j) any two
+// pixels differ in all three channels. Returns (x, y).
+constexpr int gradient_size = 256;
+Point add_gradient (int x, int y);
+Rgb gradient_colour (int i, int j);
+
+// Raises the patches and gradients above whatever was mapped since they were.
+void raise_patches ();
+
 // The top-level client window titled `title` once it is viewable, or 0; its origin in root
 // coordinates goes to `origin`.
 unsigned long find_viewable (const std::string &title, Point &origin);

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds Huevane with its benchmarks and runs them all, each on a private desktop (Xvfb, D-Bus
 # session, openbox), then prints the results as a Markdown table. Every figure is set against
-# a reference measured in the same run; times are medians of repeated runs. Takes about five
-# minutes, most of it the 100 000 samples of the growth run and the runs under valgrind.
+# a reference measured in the same run; times are medians of repeated runs. The goals are set
+# against the floor (bench/floor.h): the same widget tree running just the chain the design
+# requires, which no program that follows the design can undercut; the bare read and the
+# minimal windows stay beside it for information. Takes about eight minutes, most of it the
+# 100 000 samples of the growth run and the runs under valgrind.
 #
 #   scripts/bench.sh
 set -u
@@ -35,19 +38,30 @@ run () {
 }
 
 run sample-cost "$bench/bench-sample-cost" 500 7
-run follow "$bench/bench-follow" "$program" 4000 3 5000 15
-run startup "$bench/bench-startup" "$program" "$bench/bench-reference-window" 11
+floor=$bench/bench-floor
+run follow "$bench/bench-follow" "$program" "$floor" 4000 5 5000 15
+run startup "$bench/bench-startup" "$program" "$floor" "$bench/bench-reference-window" 11
 run growth "$bench/bench-growth" 100000
 G_SLICE=always-malloc G_DEBUG=gc-friendly \
   run memcheck "$bench/bench-session" valgrind --leak-check=full --show-leak-kinds=definite \
   --errors-for-leak-kinds=definite --suppressions=bench/toolkit.supp --num-callers=40 \
   --log-file="$out/memcheck.log" "$program"
-# Instruction counts (callgrind), to tell the program's own code from the toolkit's work: the
-# samples of a short sample-cost run, and a start-up to the first frame followed by a quit.
+# Instruction counts (callgrind), free of the noise that other work on the machine brings to
+# times, and telling the program's own code from the toolkit's work: the samples of a short
+# sample-cost run, for the program, the floor and the floor with the program's accessible
+# names, and a start-up to the first frame followed by a quit, for the program and the floor.
 run callgrind-sample valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.sample" \
-  '--toggle-collect=sample_colour_at_pointer*' "$bench/bench-sample-cost" 100 2
+  '--toggle-collect=sample_colour_at_pointer*' "$bench/bench-sample-cost" 100 2 program
+run callgrind-floor-sample valgrind --tool=callgrind \
+  --callgrind-out-file="$out/callgrind.floor-sample" \
+  '--toggle-collect=floor_ref::sample_colour_at_pointer*' "$bench/bench-sample-cost" 100 2 floor
+run callgrind-named-sample valgrind --tool=callgrind \
+  --callgrind-out-file="$out/callgrind.named-sample" \
+  '--toggle-collect=floor_ref::sample_colour_at_pointer*' "$bench/bench-sample-cost" 100 2 named
 run callgrind-start "$bench/bench-session" --start-only valgrind --tool=callgrind \
   --callgrind-out-file="$out/callgrind.start" "$program"
+run callgrind-floor-start "$bench/bench-session" --floor --start-only valgrind --tool=callgrind \
+  --callgrind-out-file="$out/callgrind.floor-start" "$floor"
 
 # "own total" instructions of a profile: own = those of functions in src/.
 own_and_total () {
@@ -66,7 +80,68 @@ profile_row () {
     printf "| %s | %.0f instructions in the program'\''s own code%s | %.0f instructions in all%s | %.2g %% | — | — |\n",
       f, o / n, u, t / n, u, 100 * o / t }'
 }
-sample_calls=$(sed -n 's/^sample-cost: \([0-9]*\) calls.*/\1/p' "$out/callgrind-sample.txt" | head -n 1)
+# Instructions of a profile in all, and inclusive of one function (the outermost call of it).
+total_of () {
+  callgrind_annotate --threshold=100 "$1" 2>/dev/null |
+    awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }'
+}
+inclusive_of () {
+  callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null | awk -v f="$2" '
+    /^-- Auto-annotated/ { exit }
+    index($0, ":" f " [") || index($0, ":" f "(") { gsub(",", "", $1); print $1; exit }' |
+    grep . || echo 0
+}
+calls_of () {
+  sed -n 's/^sample-cost: \([0-9]*\) calls.*/\1/p' "$out/$1.txt" | head -n 1
+}
+# A row of instruction counts against the floor's: figure, profile, its calls, floor profile,
+# the floor's calls, reference text, goal ("—" for none).
+instructions_row () {
+  local figure=$1 file=$2 calls=$3 floor_file=$4 floor_calls=$5 reference=$6 goal=$7
+  if [ ! -f "$file" ] || [ ! -f "$floor_file" ]; then
+    echo "| $figure | not measured | | | $goal | — |"
+    return
+  fi
+  awk -v f="$figure" -v a="$(total_of "$file")" -v n="${calls:-1}" -v b="$(total_of "$floor_file")" \
+    -v m="${floor_calls:-1}" -v r="$reference" -v g="$goal" 'BEGIN {
+    ratio = (a / n) / (b / m)
+    met = g == "—" ? "—" : (ratio <= 1.05 ? "yes" : "no")
+    printf "| %s | %.0f instructions | %.0f instructions (%s) | %.3f | %s | %s |\n",
+      f, a / n, b / m, r, ratio, g, met }'
+}
+sample_calls=$(calls_of callgrind-sample)
+floor_calls=$(calls_of callgrind-floor-sample)
+named_calls=$(calls_of callgrind-named-sample)
+instruction_rows=$(
+  instructions_row "Per-sample cost in instructions (callgrind)" "$out/callgrind.sample" \
+    "$sample_calls" "$out/callgrind.floor-sample" "$floor_calls" "floor" "≤ 1.05"
+  instructions_row "Accessible names in instructions per sample: the floor with the program's names (callgrind, for information)" \
+    "$out/callgrind.named-sample" "$named_calls" "$out/callgrind.floor-sample" "$floor_calls" \
+    "floor" "—"
+  instructions_row "Start-up to the first frame and quit in instructions (callgrind, for information)" \
+    "$out/callgrind.start" 1 "$out/callgrind.floor-start" 1 "floor" "—"
+)
+# What the program's sample and start-up spend beyond the floor's, by the calls that hold it.
+breakdown () {
+  [ -f "$out/callgrind.sample" ] && [ -f "$out/callgrind.floor-sample" ] || return
+  echo "callgrind, instructions per sample inclusive of (program / floor / floor with the program's names):"
+  for f in gtk_range_set_value gtk_entry_set_text gtk_editable_delete_text \
+    gtk_editable_insert_text gtk_style_context_add_provider gtk_style_context_remove_provider \
+    gtk_css_provider_load_from_data gdk_pixbuf_get_from_window gtk_widget_get_accessible; do
+    awk -v f="$f" -v a="$(inclusive_of "$out/callgrind.sample" "$f")" -v n="${sample_calls:-1}" \
+      -v b="$(inclusive_of "$out/callgrind.floor-sample" "$f")" -v m="${floor_calls:-1}" \
+      -v c="$(inclusive_of "$out/callgrind.named-sample" "$f")" -v k="${named_calls:-1}" \
+      'BEGIN { printf "  %-36s %9.0f / %9.0f / %9.0f  (program %+.0f)\n", f, a / n, b / m, c / k, a / n - b / m }'
+  done
+  [ -f "$out/callgrind.start" ] && [ -f "$out/callgrind.floor-start" ] || return
+  awk -v a="$(total_of "$out/callgrind.start")" -v b="$(total_of "$out/callgrind.floor-start")" \
+    -v names="$(inclusive_of "$out/callgrind.start" "set_accessible_names")" \
+    -v icon="$(inclusive_of "$out/callgrind.start" "gtk_window_set_icon_name")" \
+    -v sizes="$(inclusive_of "$out/callgrind.start" "gtk_icon_theme_get_icon_sizes")" \
+    -v load="$(inclusive_of "$out/callgrind.start" "load_colours")" 'BEGIN {
+    printf "callgrind, start-up to the first frame and quit: program %.0f, floor %.0f instructions (program %+.0f); in the program, set_accessible_names %.0f, gtk_window_set_icon_name %.0f and, when the window is realized, the icon theme'\''s look-up of the icon'\''s sizes (gtk_icon_theme_get_icon_sizes) %.0f, load_colours %.0f\n",
+      a, b, a - b, names, icon, sizes, load }'
+}
 sample_profile_row=$(profile_row "Own code's share of a sample (callgrind, for information)" \
   "$out/callgrind.sample" "${sample_calls:-1}" "per sample")
 start_profile_row=$(profile_row "Own code's share of start-up to the first frame and quit (callgrind, for information)" \
@@ -87,6 +162,7 @@ echo "| Figure | Measured | Reference | Ratio | Goal | Met |"
 echo "|---|---|---|---|---|---|"
 cat "$out"/sample-cost.txt "$out"/follow.txt "$out"/startup.txt "$out"/growth.txt | grep '^| '
 echo "$memcheck_row"
+echo "$instruction_rows"
 echo "$sample_profile_row"
 echo "$start_profile_row"
 echo
@@ -94,3 +170,4 @@ echo "Details:"
 cat "$out"/sample-cost.txt "$out"/follow.txt "$out"/startup.txt | grep -v '^| '
 grep -v '^| ' "$out/growth.txt" | tail -n 1
 grep '^session:' "$out/memcheck.txt"
+breakdown
