@@ -6,7 +6,8 @@
 #include <string>
 
 #include "colour.h"
-#include "desktop.h"
+#include "display.h"
+#include "screen.h"
 
 namespace xdesk
 {

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "app/state.h"
-#include "desktop.h"
+#include "display.h"
 #include "editor/channels.h"
 #include "editor_probes.h"
 #include "expected_texts.h"
 #include "gui.h"
+#include "waiting.h"
 
 namespace
 {
@@ -59,7 +60,8 @@ editor_agrees ()
 void
 await (const std::string &texts, Rgb sliders)
 {
-  gui::wait_for ([&] { return gui::entry_texts () == texts && gui::slider_values () == sliders; });
+  desk::wait_until (
+      [&] { return gui::entry_texts () == texts && gui::slider_values () == sliders; });
 }
 
 } // namespace
@@ -294,7 +296,7 @@ TEST (Channels, SliderMovedByKeysRewritesItsEntry)
   ASSERT_EQ (gui::entry_texts (), "012|100|50");
 
   gtk_widget_grab_focus (state.slider_b);
-  ASSERT_TRUE (gui::wait_for ([] { return gtk_widget_has_focus (state.slider_b); }));
+  ASSERT_TRUE (desk::wait_until ([] { return gtk_widget_has_focus (state.slider_b); }));
   const struct
   {
     const char *key;
@@ -319,7 +321,7 @@ TEST (Channels, SliderMovedByPointerRewritesItsEntry)
   // The value is drawn at the left of the trough; a click on the trough puts the slider there.
   desk::move_pointer (r.x + r.width * 9 / 10, r.y + r.height / 2);
   desk::click_button (1);
-  ASSERT_TRUE (gui::wait_for ([] { return gui::value_of (state.slider_g) > 180; }))
+  ASSERT_TRUE (desk::wait_until ([] { return gui::value_of (state.slider_g) > 180; }))
       << "slider at " << gui::value_of (state.slider_g);
   EXPECT_EQ (gui::value_of (state.slider_r), 10);
   EXPECT_EQ (gui::value_of (state.slider_b), 30);
@@ -336,7 +338,7 @@ TEST (Channels, SliderMovedByPointerRewritesItsEntry)
       EXPECT_TRUE (editor_agrees ());
     }
   desk::release_button (1);
-  EXPECT_TRUE (gui::wait_for ([] { return gui::value_of (state.slider_g) < 180; }))
+  EXPECT_TRUE (desk::wait_until ([] { return gui::value_of (state.slider_g) < 180; }))
       << "slider at " << gui::value_of (state.slider_g);
   int g = gui::value_of (state.slider_g);
   EXPECT_EQ (gui::entry_texts (), "10|" + std::to_string (g) + "|30");

@@ -1,17 +1,18 @@
-// Test helpers that act on the X display from outside, as a person at the desk would:
-// XTest pointer and key input, and pixels read back from the screen.
+// The X display as a person at the desk meets it: the driver's own connection, and XTest
+// pointer and key input.
 #pragma once
 
 // Xlib stays out of this header: its macros (None, Bool) clash with GoogleTest.
 struct _XDisplay;
+#include <initializer_list>
 #include <string>
-
-#include "colour.h"
+#include <utility>
+#include <vector>
 
 namespace desk
 {
 
-// The helpers' own connection to $DISPLAY, apart from the toolkit's.
+// The driver's own connection to $DISPLAY, apart from the toolkit's.
 _XDisplay *display ();
 
 void move_pointer (int x, int y);
@@ -26,10 +27,11 @@ void key (const std::string &keysym, std::initializer_list<const char *> modifie
 // Types each character of an ASCII text as a key press and release.
 void type_text (const std::string &text);
 
-// The colour of one screen pixel, read from the root window.
-Rgb pixel_at (int x, int y);
+// One motion per point, all sent in one stream with no wait between them, as fast as the
+// server takes them; returns once the server has handled them all.
+void send_motions (const std::vector<std::pair<int, int>> &points);
 
-// Waits until the server has handled everything sent on the helpers' connection.
+// Waits until the server has handled everything sent on the driver's connection.
 void sync ();
 
 } // namespace desk

@@ -1,8 +1,7 @@
-// Test helpers that act on the X display from outside: XTest input and screen pixels.
-#include "desktop.h"
+// The X display as a person at the desk meets it: XTest input.
+#include "display.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -139,17 +138,12 @@ type_text (const std::string &text)
     }
 }
 
-Rgb
-pixel_at (int x, int y)
+void
+send_motions (const std::vector<std::pair<int, int>> &points)
 {
-  Display *dpy = display ();
-  XImage *image = XGetImage (dpy, DefaultRootWindow (dpy), x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image)
-    return { -1, -1, -1 };
-  unsigned long p = XGetPixel (image, 0, 0);
-  XDestroyImage (image);
-  return { static_cast<int> ((p >> 16) & 0xff), static_cast<int> ((p >> 8) & 0xff),
-           static_cast<int> (p & 0xff) };
+  for (auto [x, y] : points)
+    XTestFakeMotionEvent (display (), -1, x, y, CurrentTime);
+  sync ();
 }
 
 } // namespace desk
