@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "waiting.h"
 
@@ -146,6 +147,37 @@ run (const std::vector<std::string> &argv, int timeout_ms)
   if (!p.wait_exit (timeout_ms) || !p.exited_with (0))
     return std::nullopt;
   return p.stdout_text ();
+}
+
+ChildResult
+run_in_child (const std::function<int ()> &body)
+{
+  TempDir dir;
+  std::string out_path = dir / "output";
+  int out = open (out_path.c_str (), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (out < 0)
+    fail_hard ("cannot open " + out_path);
+  pid_t pid = fork ();
+  if (pid == 0)
+    {
+      dup2 (out, 1);
+      dup2 (out, 2);
+      // An exception must not unwind into the test framework's copy in the child.
+      int code = child_threw;
+      try
+        {
+          code = body ();
+        }
+      catch (...)
+        {
+        }
+      _exit (code);
+    }
+  int status = -1;
+  while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
+    ;
+  close (out);
+  return { status, read_file (out_path) };
 }
 
 } // namespace desk

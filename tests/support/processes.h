@@ -2,6 +2,7 @@
 // test's choosing, waited for, their output read.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -58,5 +59,20 @@ void spawn_huevane (Process &p, const std::string &home, const std::vector<std::
 // Runs a program to its end; its standard output (bytes as they came), or none if it did not
 // end within the time or ended other than with status 0.
 std::optional<std::string> run (const std::vector<std::string> &argv, int timeout_ms = 60000);
+
+// What a forked copy of this process did: its wait status and all it printed.
+struct ChildResult
+{
+  int status;
+  std::string output; // stdout and stderr together, in the order written
+};
+
+// The exit status of a copy whose body threw.
+constexpr int child_threw = 4;
+
+// Runs body in a forked copy of this process, with its stdout and stderr captured, and waits
+// for its end; body's result is the copy's exit status. For what the test process itself must
+// not undergo: lost capabilities, a system call filter, a capped address space, a kill.
+ChildResult run_in_child (const std::function<int ()> &body);
 
 } // namespace desk
