@@ -337,9 +337,19 @@ TEST (Channels, SliderMovedByPointerRewritesItsEntry)
       gui::settle ();
       EXPECT_TRUE (editor_agrees ());
     }
+  // The slider has had every motion of the drag once it has had the release that ends it.
+  static bool released;
+  released = false;
+  gulong probe = g_signal_connect (state.slider_g, "button-release-event",
+                                   G_CALLBACK (+[] (GtkWidget *, GdkEvent *, gpointer) {
+                                     released = true;
+                                     return FALSE;
+                                   }),
+                                   nullptr);
   desk::release_button (1);
-  EXPECT_TRUE (desk::wait_until ([] { return gui::value_of (state.slider_g) < 180; }))
-      << "slider at " << gui::value_of (state.slider_g);
+  EXPECT_TRUE (desk::wait_until ([] { return released; })) << "the release never came";
+  g_signal_handler_disconnect (state.slider_g, probe);
+  EXPECT_LT (gui::value_of (state.slider_g), 180);
   int g = gui::value_of (state.slider_g);
   EXPECT_EQ (gui::entry_texts (), "10|" + std::to_string (g) + "|30");
   EXPECT_TRUE (editor_agrees ());

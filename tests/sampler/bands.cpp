@@ -6,14 +6,14 @@
 namespace bands
 {
 
-std::unique_ptr<desk::PatternWindow>
+std::unique_ptr<desk::ColourWindow>
 show ()
 {
-  return std::make_unique<desk::PatternWindow> (desk::Rect{ x, y, 3 * width, height },
-                                                [] (int i, int) {
-                                                  const Rgb all[] = { a, b, c };
-                                                  return all[i / width];
-                                                });
+  return std::make_unique<desk::ColourWindow> (desk::Rect{ x, y, 3 * width, height },
+                                               [] (int i, int) {
+                                                 const Rgb all[] = { a, b, c };
+                                                 return all[i / width];
+                                               });
 }
 
 void

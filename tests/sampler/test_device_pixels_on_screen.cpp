@@ -69,8 +69,8 @@ TEST (DevicePixels, ScaleIsTheDesktops)
 
 TEST (DevicePixels, EachDevicePixelUnderThePointerIsSampled)
 {
-  desk::PatternWindow area ({ area_x, area_y, area_size, area_size }, area_colour);
-  desk::PatternWindow patch ({ patch_x, patch_y, 20, 20 }, [] (int, int) { return patch_colour; });
+  desk::ColourWindow area ({ area_x, area_y, area_size, area_size }, area_colour);
+  desk::ColourWindow patch ({ patch_x, patch_y, 20, 20 }, [] (int, int) { return patch_colour; });
   GdkRectangle w = device_rect (state.window);
   ASSERT_LT (w.x + w.width, area_x) << "the main window would cover the pattern";
 

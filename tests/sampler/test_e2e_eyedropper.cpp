@@ -116,14 +116,14 @@ protected:
     ASSERT_TRUE (desk::wait_until ([&] { return eyedropper.name () == "🔍 Sample (hold)"; }));
   }
 
-  static std::unique_ptr<desk::PatternWindow> bands_window;
+  static std::unique_ptr<desk::ColourWindow> bands_window;
   desk::TempDir home;
   desk::Process program;
   desk::Xid window = 0;
   desk::Accessible rgb, hex, eyedropper;
 };
 
-std::unique_ptr<desk::PatternWindow> EndToEnd::bands_window;
+std::unique_ptr<desk::ColourWindow> EndToEnd::bands_window;
 
 } // namespace
 

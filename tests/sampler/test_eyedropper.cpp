@@ -194,10 +194,10 @@ protected:
     return under;
   }
 
-  static std::unique_ptr<desk::PatternWindow> bands_window;
+  static std::unique_ptr<desk::ColourWindow> bands_window;
 };
 
-std::unique_ptr<desk::PatternWindow> Eyedropper::bands_window;
+std::unique_ptr<desk::ColourWindow> Eyedropper::bands_window;
 
 } // namespace
 

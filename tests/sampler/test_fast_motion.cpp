@@ -64,10 +64,10 @@ protected:
     EXPECT_TRUE (desk::wait_until ([] { return !state.eyedropper_active; }));
   }
 
-  static std::unique_ptr<desk::PatternWindow> bands_window;
+  static std::unique_ptr<desk::ColourWindow> bands_window;
 };
 
-std::unique_ptr<desk::PatternWindow> FastMotion::bands_window;
+std::unique_ptr<desk::ColourWindow> FastMotion::bands_window;
 
 // One sample of the hold as the motion handler takes it, with the pointer moved to a pixel
 // of the band first, so that every sample reads and shows a new colour.

@@ -10,16 +10,20 @@
 namespace desk
 {
 
+void
+give_up (const std::string &what)
+{
+  std::fprintf (stderr, "desk: %s\n", what.c_str ());
+  std::abort ();
+}
+
 Display *
 display ()
 {
   static Display *dpy = [] {
     Display *d = XOpenDisplay (nullptr);
     if (!d)
-      {
-        std::fprintf (stderr, "desk: cannot open display\n");
-        std::abort ();
-      }
+      give_up ("cannot open display");
     return d;
   }();
   return dpy;
@@ -68,10 +72,7 @@ keycode_of (const std::string &name)
   KeySym sym = XStringToKeysym (name.c_str ());
   KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode (display (), sym);
   if (code == 0)
-    {
-      std::fprintf (stderr, "desk: no key for '%s'\n", name.c_str ());
-      std::abort ();
-    }
+    give_up ("no key for '" + name + "'");
   return code;
 }
 

@@ -12,6 +12,9 @@ struct _XDisplay;
 namespace desk
 {
 
+// Ends the program with a message, where the desktop cannot do what every test relies on.
+[[noreturn]] void give_up (const std::string &what);
+
 // The driver's own connection to $DISPLAY, apart from the toolkit's.
 _XDisplay *display ();
 

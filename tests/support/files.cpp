@@ -8,26 +8,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "display.h"
+
 namespace desk
 {
-
-namespace
-{
-
-[[noreturn]] void
-fail_hard (const std::string &what)
-{
-  std::fprintf (stderr, "desk: %s\n", what.c_str ());
-  std::abort ();
-}
-
-} // namespace
 
 TempDir::TempDir ()
 {
   gchar *p = g_dir_make_tmp ("huevane-test-XXXXXX", nullptr);
   if (!p)
-    fail_hard ("cannot make a temporary directory");
+    give_up ("cannot make a temporary directory");
   path = p;
   g_free (p);
 }
@@ -83,7 +73,7 @@ void
 write_file (const std::string &path, const std::string &bytes)
 {
   if (!g_file_set_contents (path.c_str (), bytes.data (), gssize (bytes.size ()), nullptr))
-    fail_hard ("cannot write " + path);
+    give_up ("cannot write " + path);
 }
 
 bool

@@ -11,24 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "display.h"
 #include "waiting.h"
 
 extern char **environ;
 
 namespace desk
 {
-
-namespace
-{
-
-[[noreturn]] void
-fail_hard (const std::string &what)
-{
-  std::fprintf (stderr, "desk: %s\n", what.c_str ());
-  std::abort ();
-}
-
-} // namespace
 
 Process::~Process ()
 {
@@ -121,7 +110,7 @@ spawn (Process &p, const std::vector<std::string> &argv, const std::vector<EnvCh
   int rc = posix_spawnp (&p.pid, args[0], &actions, nullptr, args.data (), envp.data ());
   posix_spawn_file_actions_destroy (&actions);
   if (rc != 0)
-    fail_hard ("cannot start " + argv[0] + ": " + std::strerror (rc));
+    give_up ("cannot start " + argv[0] + ": " + std::strerror (rc));
   p.reaped = false;
 }
 
@@ -131,7 +120,7 @@ spawn_huevane (Process &p, const std::string &home, const std::vector<std::strin
 {
   const char *binary = std::getenv ("HUEVANE_BINARY");
   if (!binary)
-    fail_hard ("HUEVANE_BINARY is not set");
+    give_up ("HUEVANE_BINARY is not set");
   std::vector<std::string> argv{ binary };
   argv.insert (argv.end (), args.begin (), args.end ());
   std::vector<EnvChange> all{ { "HOME", home } };
@@ -156,7 +145,7 @@ run_in_child (const std::function<int ()> &body)
   std::string out_path = dir / "output";
   int out = open (out_path.c_str (), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (out < 0)
-    fail_hard ("cannot open " + out_path);
+    give_up ("cannot open " + out_path);
   pid_t pid = fork ();
   if (pid == 0)
     {

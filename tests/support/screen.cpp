@@ -33,21 +33,11 @@ pixel_of (Rgb c)
          | static_cast<unsigned long> (c.b);
 }
 
-[[noreturn]] void
-fail_hard (const char *what)
-{
-  std::fprintf (stderr, "desk: %s\n", what);
-  std::abort ();
-}
-
 void
 wait_for_pixel (int x, int y, Rgb colour)
 {
   if (!wait_until ([&] { return pixel_at (x, y) == colour; }, 2000))
-    {
-      std::fprintf (stderr, "desk: (%d,%d) never showed its colour\n", x, y);
-      std::abort ();
-    }
+    give_up ("(" + std::to_string (x) + "," + std::to_string (y) + ") never showed its colour");
 }
 
 // A window at `where`, filled with its background (a pixel value or a pixmap), that the
@@ -111,7 +101,7 @@ capture (Rect area)
   XImage *x = XGetImage (d, DefaultRootWindow (d), area.x, area.y, unsigned (area.width),
                          unsigned (area.height), AllPlanes, ZPixmap);
   if (!x)
-    fail_hard ("cannot read the screen");
+    give_up ("cannot read the screen");
   image.pixels.reserve (size_t (area.width) * size_t (area.height));
   for (int y = 0; y < area.height; y++)
     for (int px = 0; px < area.width; px++)
@@ -187,7 +177,7 @@ paint_root (Rgb colour)
   std::optional<std::string> ran = run ({ "xsetroot", "-solid", solid });
   g_free (solid);
   if (!ran)
-    fail_hard ("xsetroot failed");
+    give_up ("xsetroot failed");
   // A corner of the screen that no window covers.
   Display *dpy = display ();
   wait_for_pixel (DisplayWidth (dpy, DefaultScreen (dpy)) - 1,
@@ -201,13 +191,7 @@ ColourWindow::ColourWindow (Rect where, Rgb colour, bool keep_above, bool manage
   id = create_window (where, CWBackPixel, attrs, managed, keep_above);
 }
 
-ColourWindow::~ColourWindow ()
-{
-  XDestroyWindow (display (), id);
-  sync ();
-}
-
-PatternWindow::PatternWindow (Rect where, const std::function<Rgb (int, int)> &colour)
+ColourWindow::ColourWindow (Rect where, const std::function<Rgb (int, int)> &colour)
 {
   Display *dpy = display ();
   Window root = DefaultRootWindow (dpy);
@@ -221,6 +205,8 @@ PatternWindow::PatternWindow (Rect where, const std::function<Rgb (int, int)> &c
         XDrawPoint (dpy, pixmap, gc, i, j);
       }
   XFreeGC (dpy, gc);
+  // The pattern is the window's background, which the server paints by itself: no drawing
+  // on exposure is needed however the window is covered and uncovered.
   XSetWindowAttributes attrs{};
   attrs.background_pixmap = pixmap;
   id = create_window (where, CWBackPixmap, attrs, false, false);
@@ -230,7 +216,7 @@ PatternWindow::PatternWindow (Rect where, const std::function<Rgb (int, int)> &c
       wait_for_pixel (where.x + i, where.y + j, colour (i, j));
 }
 
-PatternWindow::~PatternWindow ()
+ColourWindow::~ColourWindow ()
 {
   XDestroyWindow (display (), id);
   sync ();

@@ -44,28 +44,19 @@ std::vector<Rect> solid_areas (const Image &image, Rgb colour, int min_run = 8);
 // Paints the root window with one colour (xsetroot -solid) and waits until it shows.
 void paint_root (Rgb colour);
 
-// A window of the driver's own, filled with one colour. A managed one is placed where asked
-// by the window manager, above the others with keep_above; an unmanaged one is placed by
-// nobody but us. Destroyed by the destructor.
+// A window of the driver's own that shows known colours, destroyed by the destructor.
 struct ColourWindow
 {
   Xid id = 0;
+  // Filled with one colour. A managed one is placed where asked by the window manager, above
+  // the others with keep_above; an unmanaged one is placed by nobody but us.
   ColourWindow (Rect where, Rgb colour, bool keep_above, bool managed = true);
+  // Unmanaged and above the others, pixel (i, j) of colour (i, j); returns once the screen
+  // shows it.
+  ColourWindow (Rect where, const std::function<Rgb (int, int)> &colour);
   ~ColourWindow ();
   ColourWindow (const ColourWindow &) = delete;
   ColourWindow &operator= (const ColourWindow &) = delete;
-};
-
-// An unmanaged window above the others whose pixel (i, j) has colour (i, j); the
-// constructor returns once the screen shows it. The server paints it by itself, however it
-// is covered and uncovered.
-struct PatternWindow
-{
-  Xid id = 0;
-  PatternWindow (Rect where, const std::function<Rgb (int, int)> &colour);
-  ~PatternWindow ();
-  PatternWindow (const PatternWindow &) = delete;
-  PatternWindow &operator= (const PatternWindow &) = delete;
 };
 
 } // namespace desk
