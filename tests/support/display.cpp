@@ -140,10 +140,22 @@ type_text (const std::string &text)
 }
 
 void
+queue_motion (int x, int y)
+{
+  XTestFakeMotionEvent (display (), -1, x, y, CurrentTime);
+}
+
+void
+flush ()
+{
+  XFlush (display ());
+}
+
+void
 send_motions (const std::vector<std::pair<int, int>> &points)
 {
   for (auto [x, y] : points)
-    XTestFakeMotionEvent (display (), -1, x, y, CurrentTime);
+    queue_motion (x, y);
   sync ();
 }
 

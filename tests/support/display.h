@@ -34,6 +34,11 @@ void type_text (const std::string &text);
 // server takes them; returns once the server has handled them all.
 void send_motions (const std::vector<std::pair<int, int>> &points);
 
+// One motion queued on the driver's connection without waiting for the server; flush ()
+// sends what is queued at once, sync () also waits until the server has handled it.
+void queue_motion (int x, int y);
+void flush ();
+
 // Waits until the server has handled everything sent on the driver's connection.
 void sync ();
 

@@ -7,6 +7,7 @@
 #include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "display.h"
 
@@ -22,7 +23,13 @@ TempDir::TempDir ()
   g_free (p);
 }
 
-TempDir::~TempDir () { remove_tree (path); }
+TempDir::TempDir (TempDir &&other) noexcept : path (std::move (other.path)) { other.path.clear (); }
+
+TempDir::~TempDir ()
+{
+  if (!path.empty ())
+    remove_tree (path);
+}
 
 TempHome::TempHome ()
 {

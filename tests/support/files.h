@@ -18,6 +18,7 @@ struct TempDir
   ~TempDir ();
   TempDir (const TempDir &) = delete;
   TempDir &operator= (const TempDir &) = delete;
+  TempDir (TempDir &&other) noexcept;
   std::string
   operator/ (const std::string &name) const
   {

@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 #include "display.h"
 #include "waiting.h"
@@ -23,6 +24,13 @@ Process::~Process ()
 {
   if (pid > 0 && !reaped)
     kill_now ();
+}
+
+Process::Process (Process &&other) noexcept
+    : pid (other.pid), status (other.status), reaped (other.reaped),
+      output (std::move (other.output))
+{
+  other.pid = -1;
 }
 
 bool
@@ -65,6 +73,16 @@ Process::kill_now ()
     ;
   status = st;
   reaped = true;
+}
+
+void
+Process::end (int grace_ms)
+{
+  if (pid <= 0 || reaped)
+    return;
+  ::kill (pid, SIGTERM);
+  if (!wait_exit (grace_ms))
+    kill_now ();
 }
 
 std::string

@@ -26,6 +26,7 @@ struct Process
   ~Process ();
   Process (const Process &) = delete;
   Process &operator= (const Process &) = delete;
+  Process (Process &&other) noexcept;
 
   // True once the process has ended (it is then reaped).
   bool exited ();
@@ -34,6 +35,8 @@ struct Process
   // True if it ended normally with this exit status.
   bool exited_with (int code) const;
   void kill_now ();
+  // Asks it to end (SIGTERM) as a session does, and kills it if it has not within grace_ms.
+  void end (int grace_ms = 2000);
 
   std::string stdout_text () const;
   std::string stderr_text () const;

@@ -195,16 +195,20 @@ ColourWindow::ColourWindow (Rect where, const std::function<Rgb (int, int)> &col
 {
   Display *dpy = display ();
   Window root = DefaultRootWindow (dpy);
-  Pixmap pixmap = XCreatePixmap (dpy, root, where.width, where.height,
-                                 DefaultDepth (dpy, DefaultScreen (dpy)));
-  GC gc = XCreateGC (dpy, pixmap, 0, nullptr);
+  int screen = DefaultScreen (dpy);
+  int depth = DefaultDepth (dpy, screen);
+  // One image sent in one request: a large pattern is up at once.
+  char *data = static_cast<char *> (std::malloc (size_t (where.width) * where.height * 4));
+  XImage *image = XCreateImage (dpy, DefaultVisual (dpy, screen), depth, ZPixmap, 0, data,
+                                where.width, where.height, 32, 0);
   for (int j = 0; j < where.height; j++)
     for (int i = 0; i < where.width; i++)
-      {
-        XSetForeground (dpy, gc, pixel_of (colour (i, j)));
-        XDrawPoint (dpy, pixmap, gc, i, j);
-      }
+      XPutPixel (image, i, j, pixel_of (colour (i, j)));
+  Pixmap pixmap = XCreatePixmap (dpy, root, where.width, where.height, depth);
+  GC gc = XCreateGC (dpy, pixmap, 0, nullptr);
+  XPutImage (dpy, pixmap, gc, image, 0, 0, 0, 0, where.width, where.height);
   XFreeGC (dpy, gc);
+  XDestroyImage (image);
   // The pattern is the window's background, which the server paints by itself: no drawing
   // on exposure is needed however the window is covered and uncovered.
   XSetWindowAttributes attrs{};
@@ -219,6 +223,13 @@ ColourWindow::ColourWindow (Rect where, const std::function<Rgb (int, int)> &col
 ColourWindow::~ColourWindow ()
 {
   XDestroyWindow (display (), id);
+  sync ();
+}
+
+void
+ColourWindow::raise () const
+{
+  XRaiseWindow (display (), id);
   sync ();
 }
 

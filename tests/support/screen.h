@@ -55,6 +55,8 @@ struct ColourWindow
   // shows it.
   ColourWindow (Rect where, const std::function<Rgb (int, int)> &colour);
   ~ColourWindow ();
+  // Back above whatever was mapped since.
+  void raise () const;
   ColourWindow (const ColourWindow &) = delete;
   ColourWindow &operator= (const ColourWindow &) = delete;
 };

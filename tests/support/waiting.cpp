@@ -32,23 +32,29 @@ run_while_waiting (std::function<void ()> s)
   between_looks () = std::move (s);
 }
 
-bool
-wait_until (const std::function<bool ()> &condition, int timeout_ms, const std::string &what)
+long long
+microseconds_until (const std::function<bool ()> &condition, int timeout_ms, int interval_us)
 {
-  gint64 end = g_get_monotonic_time () + gint64 (timeout_ms) * 1000;
+  gint64 start = g_get_monotonic_time (), end = start + gint64 (timeout_ms) * 1000;
   while (true)
     {
       step ();
       if (condition ())
-        return true;
+        return g_get_monotonic_time () - start;
       if (g_get_monotonic_time () > end)
-        {
-          if (!what.empty ())
-            std::fprintf (stderr, "waited %d ms in vain for: %s\n", timeout_ms, what.c_str ());
-          return false;
-        }
-      g_usleep (1000);
+        return -1;
+      g_usleep (gulong (interval_us));
     }
+}
+
+bool
+wait_until (const std::function<bool ()> &condition, int timeout_ms, const std::string &what)
+{
+  if (microseconds_until (condition, timeout_ms) >= 0)
+    return true;
+  if (!what.empty ())
+    std::fprintf (stderr, "waited %d ms in vain for: %s\n", timeout_ms, what.c_str ());
+  return false;
 }
 
 void

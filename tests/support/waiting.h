@@ -12,6 +12,11 @@ namespace desk
 bool wait_until (const std::function<bool ()> &condition, int timeout_ms = 10000,
                  const std::string &what = "");
 
+// For benchmarks: how long until the condition holds, in microseconds, looking at it every
+// interval_us; -1 if it did not hold within timeout_ms.
+long long microseconds_until (const std::function<bool ()> &condition, int timeout_ms,
+                              int interval_us = 1000);
+
 // Lets time pass, for checks that something does not happen.
 void run_for (int ms);
 

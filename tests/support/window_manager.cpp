@@ -108,6 +108,31 @@ collect_tree (Xid w, pid_t pid, const std::string &title, std::vector<Xid> &foun
     }
 }
 
+Xid
+find_named (Xid parent, const std::string &title, int depth)
+{
+  Window root_return, parent_return, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree (dpy (), parent, &root_return, &parent_return, &children, &n))
+    return 0;
+  Xid found = 0;
+  for (unsigned int i = 0; i < n && !found; i++)
+    {
+      char *name = nullptr;
+      if (XFetchName (dpy (), children[i], &name) && name)
+        {
+          if (title == name)
+            found = children[i];
+          XFree (name);
+        }
+      if (!found && depth > 0)
+        found = find_named (children[i], title, depth - 1);
+    }
+  if (children)
+    XFree (children);
+  return found;
+}
+
 } // namespace
 
 std::vector<Xid>
@@ -220,6 +245,14 @@ windows_of (pid_t pid, const std::string &title)
   collect_tree (DefaultRootWindow (dpy ()), pid, title, found);
   XUngrabServer (dpy ());
   return found;
+}
+
+Xid
+viewable_window_named (const std::string &title)
+{
+  QuietErrors quiet;
+  Xid w = find_named (DefaultRootWindow (dpy ()), title, 2);
+  return w && is_viewable (w) ? w : 0;
 }
 
 Xid

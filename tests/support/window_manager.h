@@ -30,6 +30,11 @@ std::vector<long> long_property (Xid w, const char *name);
 // this _NET_WM_PID and this WM_NAME, mapped or not.
 std::vector<Xid> windows_of (pid_t pid, const std::string &title);
 
+// The first viewable window titled `title` in the top three levels of the window tree (where
+// window managers put frames and their clients), 0 for none. It asks nothing of the window manager,
+// so that it sees a new window as soon as the server maps it: for timing start-ups.
+Xid viewable_window_named (const std::string &title);
+
 // Waits for a window of the process with this title that the window manager manages and
 // shows; 0 if none came.
 Xid wait_for_managed_window (pid_t pid, const std::string &title, int timeout_ms = 10000);
