@@ -280,7 +280,7 @@ find_accessible (pid_t pid, const std::string &role, const std::string &name, in
         g_object_unref (app);
         return hit != nullptr;
       },
-      timeout_ms);
+      timeout_ms, "a " + role + " named \"" + name + "\" on the accessibility bus");
   return Accessible (hit);
 }
 

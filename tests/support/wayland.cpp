@@ -183,7 +183,7 @@ wait_for_window (pid_t pid, int timeout_ms)
         found = window_of (pid);
         return found && found->rect.width > 0 && found->rect.height > 0;
       },
-      timeout_ms);
+      timeout_ms, "a window of process " + std::to_string (pid) + " on the compositor");
   if (found && (found->rect.width <= 0 || found->rect.height <= 0))
     found.reset ();
   return found;

@@ -269,7 +269,7 @@ wait_for_managed_window (pid_t pid, const std::string &title, int timeout_ms)
             }
         return false;
       },
-      timeout_ms);
+      timeout_ms, "a shown window titled \"" + title + "\" of process " + std::to_string (pid));
   return found;
 }
 
