@@ -16,7 +16,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "display.h"
 #include "program.h"
+#include "screen.h"
+#include "waiting.h"
 #include "window.h"
 #include "xdesk.h"
 
@@ -64,8 +67,7 @@ Held
 hold (const std::string &binary, const std::string &title, const bench::Layout &layout,
       xdesk::Point over)
 {
-  Held h;
-  h.child = bench::start ({ binary });
+  Held h{ bench::start ({ binary }), {} };
   xdesk::Point origin;
   if (!bench::wait_for_window (title, origin))
     {
@@ -119,8 +121,8 @@ stream (int pid, int ms, const std::function<xdesk::Point (int)> &path)
   while (now_us () - t0 < ms * 1000LL)
     {
       s.last = path (sent);
-      xdesk::send_motion (s.last.x, s.last.y);
-      xdesk::flush ();
+      desk::queue_motion (s.last.x, s.last.y);
+      desk::flush ();
       sent++;
       advance (next, 1000000);
       sleep_until (next);
@@ -202,8 +204,8 @@ main (int argc, char **argv)
             let_go (h);
             continue;
           }
-        Stream p = stream (h.child.pid, stream_ms, over_patches);
-        Stream d = stream (h.child.pid, stream_ms, along_gradient);
+        Stream p = stream (h.child.process.pid, stream_ms, over_patches);
+        Stream d = stream (h.child.process.pid, stream_ms, along_gradient);
         // The preview ends on the colour under the sweep's last point.
         if (!bench::wait_for_pixel (h.preview,
                                     xdesk::gradient_colour (d.last.x - g.x, d.last.y - g.y), 3000))
@@ -232,18 +234,21 @@ main (int argc, char **argv)
       for (int i = 0; i < burst - 1; i++)
         {
           xdesk::Point p = wobble (i % 2 ? a : b, i);
-          xdesk::send_motion (p.x, p.y);
+          desk::queue_motion (p.x, p.y);
         }
-      xdesk::send_motion (c.x, c.y);
+      desk::queue_motion (c.x, c.y);
       desk::sync ();
       long long t_end = now_us ();
       burst_rate = burst / ((t_end - t0) / 1e6);
-      if (!bench::wait_for_pixel (h.preview, colour_c, 3000))
+      // From the burst's end until the preview shows the last event's colour.
+      long long us = desk::microseconds_until (
+          [&] { return desk::pixel_at (h.preview.x, h.preview.y) == colour_c; }, 3000, 100);
+      if (us < 0)
         {
           missed++;
           continue;
         }
-      latencies_ms.push_back ((now_us () - t_end) / 1000.0);
+      latencies_ms.push_back (us / 1000.0);
     }
   if (!h.ok)
     failed++;

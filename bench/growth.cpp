@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/state.h"
+#include "display.h"
 #include "editor/channels.h"
 #include "program.h"
 #include "sampler/eyedropper.h"

@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <glib.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include "window.h"
+#include "screen.h"
+#include "waiting.h"
+#include "window_manager.h"
 
 namespace bench
 {
@@ -18,80 +17,33 @@ Child
 start (const std::vector<std::string> &argv)
 {
   Child child;
-  child.home = make_home ();
-  gchar **env = g_get_environ ();
-  env = g_environ_setenv (env, "HOME", child.home.c_str (), TRUE);
-  env = g_environ_setenv (env, "NO_AT_BRIDGE", "1", TRUE);
-  std::vector<gchar *> args;
-  for (const std::string &a : argv)
-    args.push_back (const_cast<gchar *> (a.c_str ()));
-  args.push_back (nullptr);
-  GPid pid = 0;
-  GError *error = nullptr;
-  if (!g_spawn_async (nullptr, args.data (), env,
-                      GSpawnFlags (G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH), nullptr,
-                      nullptr, &pid, &error))
-    {
-      std::fprintf (stderr, "bench: cannot start %s: %s\n", argv[0].c_str (), error->message);
-      std::exit (1);
-    }
-  g_strfreev (env);
-  child.pid = pid;
+  desk::spawn (child.process, argv, { { "HOME", child.home.path }, { "NO_AT_BRIDGE", "1" } });
   return child;
 }
 
 void
 stop (Child &child)
 {
-  if (child.pid > 0)
-    {
-      kill (child.pid, SIGTERM);
-      int status = 0;
-      for (int i = 0; i < 200; i++)
-        {
-          if (waitpid (child.pid, &status, WNOHANG) == child.pid)
-            {
-              child.pid = 0;
-              break;
-            }
-          g_usleep (10000);
-        }
-      if (child.pid > 0)
-        {
-          kill (child.pid, SIGKILL);
-          waitpid (child.pid, &status, 0);
-          child.pid = 0;
-        }
-    }
-  if (!child.home.empty ())
-    remove_home (child.home);
-  child.home.clear ();
+  child.process.end (2000);
+  std::fputs (child.process.stderr_text ().c_str (), stderr);
 }
 
 bool
 wait_for_window (const std::string &title, xdesk::Point &origin, int timeout_ms)
 {
-  long long end = now_us () + timeout_ms * 1000LL;
-  while (now_us () < end)
-    {
-      if (xdesk::find_viewable (title, origin))
-        return true;
-      g_usleep (1000);
-    }
-  return false;
+  desk::Xid w = 0;
+  if (!desk::wait_until ([&] { return (w = desk::viewable_window_named (title)) != 0; },
+                         timeout_ms))
+    return false;
+  desk::Rect r = desk::client_rect (w);
+  origin = { r.x, r.y };
+  return true;
 }
 
 bool
 wait_for_pixel (xdesk::Point p, Rgb colour, int timeout_ms)
 {
-  long long end = now_us () + timeout_ms * 1000LL;
-  while (now_us () < end)
-    {
-      if (desk::pixel_at (p.x, p.y) == colour)
-        return true;
-      g_usleep (100);
-    }
-  return false;
+  return desk::wait_until ([&] { return desk::pixel_at (p.x, p.y) == colour; }, timeout_ms);
 }
 
 long long

@@ -5,22 +5,26 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
+#include "processes.h"
 #include "xdesk.h"
 
 namespace bench
 {
 
+// A program under test and its HOME, which goes with it.
 struct Child
 {
-  int pid = 0;
-  std::string home;
+  desk::TempDir home;
+  desk::Process process;
 };
 
 // Starts argv with HOME set to a fresh temporary directory, NO_AT_BRIDGE=1 and the rest of
 // this process's environment.
 Child start (const std::vector<std::string> &argv);
 
-// Ends the child (SIGTERM, then SIGKILL after two seconds), reaps it and removes its HOME.
+// Ends the child (SIGTERM, then SIGKILL after two seconds) and passes on what it wrote to
+// stderr.
 void stop (Child &child);
 
 // Waits for the child's window titled `title` to be viewable; false on timeout.

@@ -21,6 +21,7 @@
 
 #include "app/accessibility.h"
 #include "app/state.h"
+#include "display.h"
 #include "editor/channels.h"
 #include "floor.h"
 #include "program.h"

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "display.h"
 #include "program.h"
 #include "window.h"
 #include "xdesk.h"
@@ -112,9 +113,9 @@ main (int argc, char **argv)
       ok = step ("sampled", bench::wait_for_pixel (preview, sampled, step_timeout_ms));
       desk::release_button (1);
       long long end = now_us () + step_timeout_ms * 1000LL;
-      while (ok && now_us () < end && !palette_holds (child.home, "200 30 40"))
+      while (ok && now_us () < end && !palette_holds (child.home.path, "200 30 40"))
         g_usleep (10000);
-      ok = ok && step ("palette saved", palette_holds (child.home, "200 30 40"));
+      ok = ok && step ("palette saved", palette_holds (child.home.path, "200 30 40"));
     }
 
   int status = 1;
@@ -124,14 +125,9 @@ main (int argc, char **argv)
       xdesk::Point title = at ({ 20, 20 });
       desk::move_pointer (title.x, title.y);
       desk::key ("F4", { "Alt_L" });
-      long long end = now_us () + step_timeout_ms * 1000LL;
-      int wstatus = 0;
-      while (now_us () < end && waitpid (child.pid, &wstatus, WNOHANG) == 0)
-        g_usleep (20000);
-      if (WIFEXITED (wstatus) && now_us () < end)
+      if (child.process.wait_exit (step_timeout_ms) && WIFEXITED (child.process.status))
         {
-          status = WEXITSTATUS (wstatus);
-          child.pid = 0;
+          status = WEXITSTATUS (child.process.status);
           step ("quit", true);
         }
       else

@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "program.h"
+#include "screen.h"
+#include "waiting.h"
 #include "window.h"
+#include "window_manager.h"
 #include "xdesk.h"
 
 namespace
@@ -36,16 +39,16 @@ time_start (const std::vector<std::string> &command, const std::string &title, x
   Start s;
   long long t0 = now_us ();
   bench::Child child = bench::start (command);
-  xdesk::Point origin;
-  while (now_us () - t0 < 20000000 && !xdesk::find_viewable (title, origin))
-    g_usleep (1000);
-  long long t_map = now_us ();
-  if (t_map - t0 >= 20000000)
+  desk::Xid window = 0;
+  if (!desk::wait_until ([&] { return (window = desk::viewable_window_named (title)) != 0; },
+                         20000))
     {
       bench::stop (child);
       return s;
     }
+  long long t_map = now_us ();
   s.to_map_ms = (t_map - t0) / 1000.0;
+  desk::Rect origin = desk::client_rect (window);
   xdesk::Point p{ origin.x + spot.x, origin.y + spot.y };
   if (colour.r < 0)
     {
@@ -54,14 +57,13 @@ time_start (const std::vector<std::string> &command, const std::string &title, x
     }
   else
     {
-      while (now_us () - t_map < 10000000 && !(desk::pixel_at (p.x, p.y) == colour))
-        g_usleep (500);
-      if (desk::pixel_at (p.x, p.y) == colour)
+      if (desk::microseconds_until ([&] { return desk::pixel_at (p.x, p.y) == colour; }, 10000, 500)
+          >= 0)
         s.to_frame_ms = (now_us () - t0) / 1000.0;
       // Let it finish what it does at start before reading its peak.
       g_usleep (300000);
     }
-  s.hwm_kb = bench::status_kb (child.pid, "VmHWM");
+  s.hwm_kb = bench::status_kb (child.process.pid, "VmHWM");
   bench::stop (child);
   return s;
 }

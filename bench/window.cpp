@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "app/state.h"
 #include "app/window.h"
+#include "files.h"
 #include "floor.h"
+#include "waiting.h"
 
 namespace bench
 {
@@ -16,7 +19,7 @@ namespace
 {
 
 GtkApplication *app = nullptr;
-std::string window_home;
+std::unique_ptr<desk::TempHome> window_home;
 
 // One application object serves every window this process builds: a second one in the same
 // process failed to register.
@@ -36,23 +39,17 @@ application ()
 void
 wait_drawn (GtkWidget *window, bool active)
 {
-  long long end = now_us () + 10000000;
-  while (now_us () < end)
-    {
-      gdk_display_sync (gdk_display_get_default ());
-      iterate ();
-      GdkWindow *w = gtk_widget_get_window (window);
-      if (w && gdk_window_is_viewable (w)
-          && (!active || gtk_window_is_active (GTK_WINDOW (window))))
-        break;
-      g_usleep (2000);
-    }
-  end = now_us () + 200000;
-  while (now_us () < end)
-    {
-      iterate ();
-      g_usleep (1000);
-    }
+  desk::run_while_waiting ([] {
+    gdk_display_sync (gdk_display_get_default ());
+    iterate ();
+  });
+  desk::wait_until ([window, active] {
+    GdkWindow *w = gtk_widget_get_window (window);
+    return w && gdk_window_is_viewable (w)
+           && (!active || gtk_window_is_active (GTK_WINDOW (window)));
+  });
+  desk::run_for (200);
+  desk::run_while_waiting (nullptr);
 }
 
 Layout
@@ -65,24 +62,6 @@ layout_of (GtkWidget *preview, GtkWidget *eyedropper, GtkWidget *entry_r, GtkWid
 
 } // namespace
 
-std::string
-make_home ()
-{
-  gchar *dir = g_dir_make_tmp ("huevane-bench-XXXXXX", nullptr);
-  std::string home = dir;
-  g_free (dir);
-  return home;
-}
-
-void
-remove_home (const std::string &home)
-{
-  gchar *argv[] = { const_cast<gchar *> ("rm"), const_cast<gchar *> ("-rf"),
-                    const_cast<gchar *> (home.c_str ()), nullptr };
-  g_spawn_sync (nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
-                nullptr, nullptr);
-}
-
 void
 iterate ()
 {
@@ -93,8 +72,7 @@ iterate ()
 void
 open_window ()
 {
-  window_home = make_home ();
-  g_setenv ("HOME", window_home.c_str (), TRUE);
+  window_home = std::make_unique<desk::TempHome> ();
   activate (application (), nullptr);
   wait_drawn (state.window, true);
 }
@@ -107,7 +85,7 @@ close_window ()
   iterate ();
   // The record holds one window: the next open builds a new one.
   state = AppState{};
-  remove_home (window_home);
+  window_home.reset ();
 }
 
 xdesk::Point

@@ -13,11 +13,8 @@
 namespace bench
 {
 
-// Creates a fresh temporary HOME (without a palette file) and returns its path.
-std::string make_home ();
-void remove_home (const std::string &home);
-
-// Builds the window in a temporary HOME and waits until it is mapped and drawn.
+// Builds the window in a temporary HOME (without a palette file) and waits until it is
+// mapped and drawn.
 void open_window ();
 void close_window ();
 

@@ -1,20 +1,10 @@
-// What the benchmarks do on the X display besides the tests' helpers (desktop.h: XTest input
-// and screen pixels, on the same connection): motion sent without waiting, solid colour
-// patches and finding another program's window.
+// The benchmarks' patches of known colour on the screen, made of the driver's colour windows.
 #pragma once
 
-#include <string>
-
 #include "colour.h"
-#include "desktop.h"
 
 namespace xdesk
 {
-
-// One XTest motion, sent without waiting for the server to handle it; flush () sends it on
-// at once, desk::sync () also waits.
-void send_motion (int x, int y);
-void flush ();
 
 struct Point
 {
@@ -22,8 +12,8 @@ struct Point
   int y = 0;
 };
 
-// A window the server paints by itself in one colour, above everything and unmanaged.
-// Returns the centre of the patch.
+// An unmanaged window above everything in one colour, size pixels square at (x, y), kept for
+// the whole run. Returns the centre of the patch.
 Point add_patch (int x, int y, int size, Rgb colour);
 
 // A window like a patch, gradient_size pixels square at (x, y), filled with a gradient: the
@@ -35,10 +25,6 @@ Rgb gradient_colour (int i, int j);
 
 // Raises the patches and gradients above whatever was mapped since they were.
 void raise_patches ();
-
-// The top-level client window titled `title` once it is viewable, or 0; its origin in root
-// coordinates goes to `origin`.
-unsigned long find_viewable (const std::string &title, Point &origin);
 
 } // namespace xdesk
 

@@ -4,10 +4,13 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include "desktop.h"
-#include "e2e.h"
+#include "files.h"
+#include "processes.h"
+#include "screen.h"
+#include "waiting.h"
+#include "window_manager.h"
 
-using e2e::Xid;
+using desk::Xid;
 
 namespace
 {
@@ -17,16 +20,16 @@ constexpr const char *app_id = "io.github.huevane.Huevane";
 // The first instance: started in a home of its own, its window shown by the window manager.
 struct Running
 {
-  e2e::TempDir home;
-  e2e::Process process;
+  desk::TempDir home;
+  desk::Process process;
   Xid window = 0;
 };
 
 void
 start (Running &r)
 {
-  e2e::spawn_huevane (r.process, r.home.path);
-  r.window = e2e::wait_for_managed_window (r.process.pid, "Huevane");
+  desk::spawn_huevane (r.process, r.home.path);
+  r.window = desk::wait_for_managed_window (r.process.pid, "Huevane");
   ASSERT_NE (r.window, 0u) << "no Huevane window appeared";
 }
 
@@ -35,8 +38,8 @@ std::vector<Xid>
 managed_huevane_windows ()
 {
   std::vector<Xid> found;
-  for (Xid w : e2e::managed_windows ())
-    if (e2e::wm_name (w) == "Huevane")
+  for (Xid w : desk::managed_windows ())
+    if (desk::wm_name (w) == "Huevane")
       found.push_back (w);
   return found;
 }
@@ -62,8 +65,8 @@ round_trip_to_instance ()
 void
 start_second_and_expect_hand_over (Running &first)
 {
-  e2e::Process second;
-  e2e::spawn_huevane (second, first.home.path);
+  desk::Process second;
+  desk::spawn_huevane (second, first.home.path);
   ASSERT_TRUE (second.wait_exit ()) << "the second start did not end";
   EXPECT_TRUE (second.exited_with (0)) << "wait status " << second.status;
   EXPECT_EQ (second.stdout_text (), "");
@@ -77,20 +80,20 @@ expect_one_window (Running &first)
 {
   ASSERT_NO_FATAL_FAILURE (round_trip_to_instance ());
   // A second window would now be on its way to the server; give it a moment to arrive.
-  EXPECT_FALSE (e2e::wait_until (
+  EXPECT_FALSE (desk::wait_until (
       [&] {
-        return e2e::windows_of (first.process.pid, "Huevane") != std::vector<Xid>{ first.window }
+        return desk::windows_of (first.process.pid, "Huevane") != std::vector<Xid>{ first.window }
                || managed_huevane_windows () != std::vector<Xid>{ first.window };
       },
       500))
-      << "windows of the instance: " << e2e::windows_of (first.process.pid, "Huevane").size ()
+      << "windows of the instance: " << desk::windows_of (first.process.pid, "Huevane").size ()
       << ", managed Huevane windows: " << managed_huevane_windows ().size ();
 }
 
 long
 stacking_index (Xid w)
 {
-  std::vector<Xid> order = e2e::stacking_order ();
+  std::vector<Xid> order = desk::stacking_order ();
   auto it = std::find (order.begin (), order.end (), w);
   return it == order.end () ? -1 : long (it - order.begin ());
 }
@@ -98,7 +101,7 @@ stacking_index (Xid w)
 bool
 has_state (Xid w, const std::string &name)
 {
-  std::vector<std::string> s = e2e::net_wm_state (w);
+  std::vector<std::string> s = desk::net_wm_state (w);
   return std::find (s.begin (), s.end (), name) != s.end ();
 }
 
@@ -143,7 +146,7 @@ TEST (Identity, RunningInstanceOwnsItsIdentifierOnTheSessionBus)
   r.process.kill_now ();
   // Once the instance is gone, the name is free again.
   bus = g_bus_get_sync (G_BUS_TYPE_SESSION, nullptr, nullptr);
-  EXPECT_TRUE (e2e::wait_until ([bus] {
+  EXPECT_TRUE (desk::wait_until ([bus] {
     GVariant *has = ask_bus (bus, "NameHasOwner", g_variant_new ("(s)", app_id), "(b)");
     gboolean owned = TRUE;
     if (has)
@@ -161,17 +164,17 @@ TEST (SingleInstance, SecondStartShowsTheIconifiedWindowAgain)
   Running first;
   ASSERT_NO_FATAL_FAILURE (start (first));
 
-  e2e::iconify (first.window);
-  ASSERT_TRUE (e2e::wait_until ([&] { return e2e::wm_state (first.window) == 3; }))
+  desk::iconify (first.window);
+  ASSERT_TRUE (desk::wait_until ([&] { return desk::wm_state (first.window) == 3; }))
       << "the window manager did not iconify the window";
-  ASSERT_FALSE (e2e::is_viewable (first.window));
+  ASSERT_FALSE (desk::is_viewable (first.window));
 
   ASSERT_NO_FATAL_FAILURE (start_second_and_expect_hand_over (first));
-  EXPECT_TRUE (e2e::wait_until ([&] {
-    return e2e::wm_state (first.window) == 1 && e2e::is_viewable (first.window)
+  EXPECT_TRUE (desk::wait_until ([&] {
+    return desk::wm_state (first.window) == 1 && desk::is_viewable (first.window)
            && !has_state (first.window, "_NET_WM_STATE_HIDDEN");
   })) << "the window stayed iconified";
-  EXPECT_TRUE (e2e::wait_until ([&] { return e2e::active_window () == first.window; }))
+  EXPECT_TRUE (desk::wait_until ([&] { return desk::active_window () == first.window; }))
       << "the window did not become the active one";
   expect_one_window (first);
 }
@@ -183,23 +186,24 @@ TEST (SingleInstance, SecondStartRaisesTheWindowAboveOneThatCoversIt)
 
   // Huevane keeps itself above normal windows, so only another keep-above window covers it.
   const Rgb cover_colour{ 201, 31, 97 };
-  e2e::Rect r = e2e::frame_rect (first.window);
-  e2e::ColourWindow cover ({ r.x - 20, r.y - 20, r.width + 40, r.height + 40 }, cover_colour, true);
+  desk::Rect r = desk::frame_rect (first.window);
+  desk::ColourWindow cover ({ r.x - 20, r.y - 20, r.width + 40, r.height + 40 }, cover_colour,
+                            true);
   auto covered = [&] {
-    e2e::Image shot = e2e::capture (e2e::client_rect (first.window));
+    desk::Image shot = desk::capture (desk::client_rect (first.window));
     return std::all_of (shot.pixels.begin (), shot.pixels.end (),
                         [&] (const Rgb &p) { return p == cover_colour; });
   };
-  ASSERT_TRUE (e2e::wait_until ([&] {
+  ASSERT_TRUE (desk::wait_until ([&] {
     return stacking_index (cover.id) > stacking_index (first.window) && covered ();
   })) << "the cover did not come over the window";
 
   ASSERT_NO_FATAL_FAILURE (start_second_and_expect_hand_over (first));
-  EXPECT_TRUE (e2e::wait_until ([&] {
+  EXPECT_TRUE (desk::wait_until ([&] {
     if (stacking_index (first.window) < stacking_index (cover.id))
       return false;
     // None of the cover shows through the window's contents any more.
-    e2e::Image shot = e2e::capture (e2e::client_rect (first.window));
+    desk::Image shot = desk::capture (desk::client_rect (first.window));
     return std::none_of (shot.pixels.begin (), shot.pixels.end (),
                          [&] (const Rgb &p) { return p == cover_colour; });
   })) << "the window stayed under the cover";

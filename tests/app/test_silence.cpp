@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "desktop.h"
-#include "e2e.h"
+#include "display.h"
+#include "files.h"
+#include "processes.h"
+#include "screen.h"
+#include "waiting.h"
+#include "window_manager.h"
 
-using e2e::Xid;
+using desk::Xid;
 
 static std::ostream &
 operator<< (std::ostream &out, const Rgb &c)
@@ -26,72 +30,72 @@ const Rgb default_swatch{ 127, 127, 127 };
 struct Session
 {
   const char *name;
-  void (*before_start) (const e2e::TempDir &home);
+  void (*before_start) (const desk::TempDir &home);
   Rgb first_swatch;
-  void (*before_release) (const e2e::TempDir &home);
+  void (*before_release) (const desk::TempDir &home);
   // What must still be there after the failed save.
-  void (*check_after) (const e2e::TempDir &home);
+  void (*check_after) (const desk::TempDir &home);
 };
 
 void
-nothing (const e2e::TempDir &)
+nothing (const desk::TempDir &)
 {
 }
 
 // A regular file where the configuration directory belongs: no palette can be read from it,
 // and neither creating the directory nor writing into it can succeed, not even for root.
 void
-config_is_a_file (const e2e::TempDir &home)
+config_is_a_file (const desk::TempDir &home)
 {
-  e2e::write_file (home / ".config", "not a directory\n");
+  desk::write_file (home / ".config", "not a directory\n");
 }
 
 void
-config_is_still_that_file (const e2e::TempDir &home)
+config_is_still_that_file (const desk::TempDir &home)
 {
-  EXPECT_FALSE (e2e::is_directory (home / ".config"));
-  EXPECT_EQ (e2e::read_file (home / ".config"), "not a directory\n");
+  EXPECT_FALSE (desk::is_directory (home / ".config"));
+  EXPECT_EQ (desk::read_file (home / ".config"), "not a directory\n");
 }
 
 void
-malformed_palette (const e2e::TempDir &home)
+malformed_palette (const desk::TempDir &home)
 {
   mkdir ((home / ".config").c_str (), 0755);
-  e2e::write_file (home / ".config/HuevaneColours", "12 34 56\nabc 1 2\n");
+  desk::write_file (home / ".config/HuevaneColours", "12 34 56\nabc 1 2\n");
 }
 
 // A directory with something in it where the palette file belongs: nothing can be renamed
 // over it.
 void
-palette_is_a_full_directory (const e2e::TempDir &home)
+palette_is_a_full_directory (const desk::TempDir &home)
 {
   std::string path = home / ".config/HuevaneColours";
   ASSERT_EQ (remove (path.c_str ()), 0);
   ASSERT_EQ (mkdir (path.c_str (), 0755), 0);
-  e2e::write_file (path + "/keep", "x");
+  desk::write_file (path + "/keep", "x");
 }
 
 void
-palette_is_still_that_directory (const e2e::TempDir &home)
+palette_is_still_that_directory (const desk::TempDir &home)
 {
-  EXPECT_TRUE (e2e::is_directory (home / ".config/HuevaneColours"));
-  EXPECT_EQ (e2e::read_file (home / ".config/HuevaneColours/keep"), "x");
+  EXPECT_TRUE (desk::is_directory (home / ".config/HuevaneColours"));
+  EXPECT_EQ (desk::read_file (home / ".config/HuevaneColours/keep"), "x");
   // Nothing of the failed write is left beside it.
-  EXPECT_EQ (e2e::list_directory (home / ".config"), std::vector<std::string>{ "HuevaneColours" });
+  EXPECT_EQ (desk::list_directory (home / ".config"), std::vector<std::string>{ "HuevaneColours" });
 }
 
 class Silence : public testing::TestWithParam<Session>
 {
 };
 
-e2e::Rect
-centre_point (const e2e::Rect &r)
+desk::Rect
+centre_point (const desk::Rect &r)
 {
   return { r.x + r.width / 2, r.y + r.height / 2, 1, 1 };
 }
 
 Rgb
-pixel (const e2e::Rect &point)
+pixel (const desk::Rect &point)
 {
   return desk::pixel_at (point.x, point.y);
 }
@@ -101,52 +105,52 @@ pixel (const e2e::Rect &point)
 TEST_P (Silence, WholeSessionPrintsNothingAndEndsWithStatusZero)
 {
   const Session &s = GetParam ();
-  e2e::TempDir home;
+  desk::TempDir home;
   s.before_start (home);
 
-  e2e::Process p;
-  e2e::spawn_huevane (p, home.path);
-  Xid w = e2e::wait_for_managed_window (p.pid, "Huevane");
+  desk::Process p;
+  desk::spawn_huevane (p, home.path);
+  Xid w = desk::wait_for_managed_window (p.pid, "Huevane");
   ASSERT_NE (w, 0u);
-  ASSERT_TRUE (e2e::wait_until ([w] { return e2e::active_window () == w; }));
+  ASSERT_TRUE (desk::wait_until ([w] { return desk::active_window () == w; }));
 
   // The preview is the one area of the start-up grey.
-  e2e::Rect preview;
-  ASSERT_TRUE (e2e::wait_until ([&] {
-    std::vector<e2e::Rect> a
-        = e2e::solid_areas (e2e::capture (e2e::client_rect (w)), start_grey, 40);
+  desk::Rect preview;
+  ASSERT_TRUE (desk::wait_until ([&] {
+    std::vector<desk::Rect> a
+        = desk::solid_areas (desk::capture (desk::client_rect (w)), start_grey, 40);
     if (a.size () != 1)
       return false;
     preview = a[0];
     return true;
   })) << "no preview in the start-up grey";
-  e2e::Rect preview_centre = centre_point (preview);
+  desk::Rect preview_centre = centre_point (preview);
 
   // Type into the red entry: the focus starts on the red slider, Tab moves it on.
   desk::key ("Tab");
   desk::type_text ("200");
-  EXPECT_TRUE (e2e::wait_until ([&] {
+  EXPECT_TRUE (desk::wait_until ([&] {
     return pixel (preview_centre) == Rgb{ 200, 128, 128 };
   })) << "typing did not reach the red entry: preview "
       << pixel (preview_centre);
 
   // Click swatch 0, the top-left one.
-  std::vector<e2e::Rect> swatches
-      = e2e::solid_areas (e2e::capture (e2e::client_rect (w)), s.first_swatch, 10);
+  std::vector<desk::Rect> swatches
+      = desk::solid_areas (desk::capture (desk::client_rect (w)), s.first_swatch, 10);
   ASSERT_FALSE (swatches.empty ()) << "no swatch of colour " << s.first_swatch;
-  e2e::Rect swatch = swatches[0], swatch_centre = centre_point (swatch);
+  desk::Rect swatch = swatches[0], swatch_centre = centre_point (swatch);
   desk::move_pointer (swatch_centre.x, swatch_centre.y);
   desk::click_button (1);
-  EXPECT_TRUE (e2e::wait_until ([&] { return pixel (preview_centre) == s.first_swatch; }))
+  EXPECT_TRUE (desk::wait_until ([&] { return pixel (preview_centre) == s.first_swatch; }))
       << "the swatch click did not reach the preview: " << pixel (preview_centre);
 
   // A patch of colour beside the window for the eyedropper to sample.
   const Rgb patch_colour{ 30, 160, 220 };
-  e2e::Rect frame = e2e::frame_rect (w);
+  desk::Rect frame = desk::frame_rect (w);
   int patch_x = frame.x + frame.width + 40 + 60 <= 1280 ? frame.x + frame.width + 40 : 10;
-  e2e::ColourWindow patch ({ patch_x, frame.y, 60, 60 }, patch_colour, false, false);
-  e2e::Rect patch_centre = centre_point ({ patch_x, frame.y, 60, 60 });
-  ASSERT_TRUE (e2e::wait_until ([&] { return pixel (patch_centre) == patch_colour; }));
+  desk::ColourWindow patch ({ patch_x, frame.y, 60, 60 }, patch_colour, false, false);
+  desk::Rect patch_centre = centre_point ({ patch_x, frame.y, 60, 60 });
+  ASSERT_TRUE (desk::wait_until ([&] { return pixel (patch_centre) == patch_colour; }));
 
   ASSERT_NO_FATAL_FAILURE (s.before_release (home));
 
@@ -154,14 +158,14 @@ TEST_P (Silence, WholeSessionPrintsNothingAndEndsWithStatusZero)
   desk::move_pointer (swatch.x + 20, swatch.y - 18);
   desk::press_button (1);
   desk::move_pointer (patch_centre.x, patch_centre.y);
-  EXPECT_TRUE (e2e::wait_until ([&] { return pixel (preview_centre) == patch_colour; }))
+  EXPECT_TRUE (desk::wait_until ([&] { return pixel (preview_centre) == patch_colour; }))
       << "the eyedropper did not sample the patch: preview " << pixel (preview_centre);
   desk::release_button (1);
   // The release stores the colour in the selected swatch, whatever becomes of the file.
-  EXPECT_TRUE (e2e::wait_until ([&] { return pixel (swatch_centre) == patch_colour; }))
+  EXPECT_TRUE (desk::wait_until ([&] { return pixel (swatch_centre) == patch_colour; }))
       << "swatch 0 shows " << pixel (swatch_centre);
 
-  e2e::request_close (w);
+  desk::request_close (w);
   ASSERT_TRUE (p.wait_exit ()) << "the process did not end";
   EXPECT_TRUE (p.exited_with (0)) << "wait status " << p.status;
   EXPECT_EQ (p.stdout_text (), "");

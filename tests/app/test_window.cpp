@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/state.h"
-#include "e2e.h"
 #include "gui.h"
+#include "screen.h"
+#include "waiting.h"
+#include "window_manager.h"
 
 namespace
 {
@@ -129,7 +131,7 @@ TEST (Window, Properties)
   EXPECT_EQ (gtk_container_get_border_width (GTK_CONTAINER (window)), 12u);
   EXPECT_TRUE (gtk_window_get_decorated (window));
   EXPECT_FALSE (gtk_window_get_skip_taskbar_hint (window));
-  EXPECT_TRUE (gui::wait_for ([] {
+  EXPECT_TRUE (desk::wait_until ([] {
     return gdk_window_get_state (gtk_widget_get_window (state.window)) & GDK_WINDOW_STATE_ABOVE;
   })) << "the toolkit never learned that the window is kept above";
 }
@@ -146,22 +148,22 @@ TEST (Window, ReceivesPointerMotionAndButtonRelease)
 // Read from the X server with the helpers' own connection, as the window manager left them.
 TEST (Window, WindowManagerSeesTitleAndKeepAbove)
 {
-  e2e::Xid xid = GDK_WINDOW_XID (gtk_widget_get_window (state.window));
-  std::vector<e2e::Xid> managed = e2e::managed_windows ();
+  desk::Xid xid = GDK_WINDOW_XID (gtk_widget_get_window (state.window));
+  std::vector<desk::Xid> managed = desk::managed_windows ();
   EXPECT_NE (std::find (managed.begin (), managed.end (), xid), managed.end ())
       << "the window manager does not manage the window";
-  EXPECT_EQ (e2e::net_wm_name (xid), "Huevane");
-  EXPECT_EQ (e2e::wm_name (xid), "Huevane");
+  EXPECT_EQ (desk::net_wm_name (xid), "Huevane");
+  EXPECT_EQ (desk::wm_name (xid), "Huevane");
   std::vector<std::string> wm_state;
-  EXPECT_TRUE (gui::wait_for ([&] {
-    wm_state = e2e::net_wm_state (xid);
+  EXPECT_TRUE (desk::wait_until ([&] {
+    wm_state = desk::net_wm_state (xid);
     return std::find (wm_state.begin (), wm_state.end (), "_NET_WM_STATE_ABOVE") != wm_state.end ();
   }));
   EXPECT_EQ (std::find (wm_state.begin (), wm_state.end (), "_NET_WM_STATE_SKIP_TASKBAR"),
              wm_state.end ());
   // Decorated: the window manager's frame adds a title bar above the window.
-  e2e::Rect client = e2e::client_rect (xid);
-  e2e::Rect frame = e2e::frame_rect (xid);
+  desk::Rect client = desk::client_rect (xid);
+  desk::Rect frame = desk::frame_rect (xid);
   EXPECT_GT (frame.height, client.height);
 }
 

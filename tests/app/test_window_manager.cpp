@@ -2,10 +2,14 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-#include "desktop.h"
-#include "e2e.h"
+#include "display.h"
+#include "files.h"
+#include "processes.h"
+#include "screen.h"
+#include "waiting.h"
+#include "window_manager.h"
 
-using e2e::Xid;
+using desk::Xid;
 
 namespace
 {
@@ -20,30 +24,31 @@ has (const std::vector<std::string> &names, const std::string &name)
 
 TEST (WindowManager, SeesKeepAboveTitleAndDecorationsOnTheManagedWindow)
 {
-  e2e::TempDir home;
-  e2e::Process p;
-  e2e::spawn_huevane (p, home.path);
-  Xid w = e2e::wait_for_managed_window (p.pid, "Huevane");
+  desk::TempDir home;
+  desk::Process p;
+  desk::spawn_huevane (p, home.path);
+  Xid w = desk::wait_for_managed_window (p.pid, "Huevane");
   ASSERT_NE (w, 0u);
 
-  EXPECT_EQ (e2e::net_wm_name (w), "Huevane");
-  EXPECT_EQ (e2e::wm_name (w), "Huevane");
-  std::vector<std::string> state = e2e::net_wm_state (w);
+  EXPECT_EQ (desk::net_wm_name (w), "Huevane");
+  EXPECT_EQ (desk::wm_name (w), "Huevane");
+  std::vector<std::string> state = desk::net_wm_state (w);
   EXPECT_TRUE (has (state, "_NET_WM_STATE_ABOVE"));
   EXPECT_FALSE (has (state, "_NET_WM_STATE_SKIP_TASKBAR"));
 
   // Decorated: the window manager has put a frame with a title bar around it.
-  e2e::Rect client = e2e::client_rect (w), frame = e2e::frame_rect (w);
+  desk::Rect client = desk::client_rect (w), frame = desk::frame_rect (w);
   EXPECT_LT (frame.y, client.y);
   EXPECT_GE (frame.width, client.width);
 
   // Keep-above holds against a normal window mapped later right over it.
-  e2e::ColourWindow normal ({ frame.x, frame.y, frame.width, frame.height }, { 9, 150, 60 }, false);
-  ASSERT_TRUE (e2e::wait_until ([&] {
-    std::vector<Xid> order = e2e::stacking_order ();
+  desk::ColourWindow normal ({ frame.x, frame.y, frame.width, frame.height }, { 9, 150, 60 },
+                             false);
+  ASSERT_TRUE (desk::wait_until ([&] {
+    std::vector<Xid> order = desk::stacking_order ();
     return std::count (order.begin (), order.end (), normal.id) == 1;
   }));
-  std::vector<Xid> order = e2e::stacking_order ();
+  std::vector<Xid> order = desk::stacking_order ();
   auto huevane = std::find (order.begin (), order.end (), w);
   auto other = std::find (order.begin (), order.end (), normal.id);
   ASSERT_NE (huevane, order.end ()) << "the window manager does not stack the window";
@@ -65,10 +70,10 @@ class ClosingTheWindow : public testing::TestWithParam<Closing>
 
 TEST_P (ClosingTheWindow, EndsTheProcessWithStatusZero)
 {
-  e2e::TempDir home;
-  e2e::Process p;
-  e2e::spawn_huevane (p, home.path);
-  Xid w = e2e::wait_for_managed_window (p.pid, "Huevane");
+  desk::TempDir home;
+  desk::Process p;
+  desk::spawn_huevane (p, home.path);
+  Xid w = desk::wait_for_managed_window (p.pid, "Huevane");
   ASSERT_NE (w, 0u);
 
   GetParam ().close (w);
@@ -83,13 +88,13 @@ INSTANTIATE_TEST_SUITE_P (AsAUserDoes, ClosingTheWindow,
                                                     [] (Xid w) {
                                                       // The window manager binds Alt+F4 to closing
                                                       // the active window.
-                                                      ASSERT_TRUE (e2e::wait_until ([w] {
-                                                        return e2e::active_window () == w;
+                                                      ASSERT_TRUE (desk::wait_until ([w] {
+                                                        return desk::active_window () == w;
                                                       }));
                                                       desk::key ("F4", { "Alt_L" });
                                                     } },
                                            Closing{ "CloseRequestFromTheTitleBar",
-                                                    [] (Xid w) { e2e::request_close (w); } }),
+                                                    [] (Xid w) { desk::request_close (w); } }),
                           [] (const testing::TestParamInfo<Closing> &info) {
                             return std::string (info.param.name);
                           });

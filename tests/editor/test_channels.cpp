@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "app/state.h"
-#include "desktop.h"
+#include "display.h"
 #include "editor/channels.h"
 #include "editor_probes.h"
 #include "expected_texts.h"
 #include "gui.h"
+#include "waiting.h"
 
 namespace
 {
@@ -59,7 +60,8 @@ editor_agrees ()
 void
 await (const std::string &texts, Rgb sliders)
 {
-  gui::wait_for ([&] { return gui::entry_texts () == texts && gui::slider_values () == sliders; });
+  desk::wait_until (
+      [&] { return gui::entry_texts () == texts && gui::slider_values () == sliders; });
 }
 
 } // namespace
@@ -294,7 +296,7 @@ TEST (Channels, SliderMovedByKeysRewritesItsEntry)
   ASSERT_EQ (gui::entry_texts (), "012|100|50");
 
   gtk_widget_grab_focus (state.slider_b);
-  ASSERT_TRUE (gui::wait_for ([] { return gtk_widget_has_focus (state.slider_b); }));
+  ASSERT_TRUE (desk::wait_until ([] { return gtk_widget_has_focus (state.slider_b); }));
   const struct
   {
     const char *key;
@@ -319,7 +321,7 @@ TEST (Channels, SliderMovedByPointerRewritesItsEntry)
   // The value is drawn at the left of the trough; a click on the trough puts the slider there.
   desk::move_pointer (r.x + r.width * 9 / 10, r.y + r.height / 2);
   desk::click_button (1);
-  ASSERT_TRUE (gui::wait_for ([] { return gui::value_of (state.slider_g) > 180; }))
+  ASSERT_TRUE (desk::wait_until ([] { return gui::value_of (state.slider_g) > 180; }))
       << "slider at " << gui::value_of (state.slider_g);
   EXPECT_EQ (gui::value_of (state.slider_r), 10);
   EXPECT_EQ (gui::value_of (state.slider_b), 30);
@@ -335,9 +337,19 @@ TEST (Channels, SliderMovedByPointerRewritesItsEntry)
       gui::settle ();
       EXPECT_TRUE (editor_agrees ());
     }
+  // The slider has had every motion of the drag once it has had the release that ends it.
+  static bool released;
+  released = false;
+  gulong probe = g_signal_connect (state.slider_g, "button-release-event",
+                                   G_CALLBACK (+[] (GtkWidget *, GdkEvent *, gpointer) {
+                                     released = true;
+                                     return FALSE;
+                                   }),
+                                   nullptr);
   desk::release_button (1);
-  EXPECT_TRUE (gui::wait_for ([] { return gui::value_of (state.slider_g) < 180; }))
-      << "slider at " << gui::value_of (state.slider_g);
+  EXPECT_TRUE (desk::wait_until ([] { return released; })) << "the release never came";
+  g_signal_handler_disconnect (state.slider_g, probe);
+  EXPECT_LT (gui::value_of (state.slider_g), 180);
   int g = gui::value_of (state.slider_g);
   EXPECT_EQ (gui::entry_texts (), "10|" + std::to_string (g) + "|30");
   EXPECT_TRUE (editor_agrees ());

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "app/state.h"
-#include "desktop.h"
-#include "e2e.h"
+#include "display.h"
 #include "editor/channels.h"
 #include "editor/display.h"
 #include "editor_probes.h"
 #include "gui.h"
 #include "readout_cases.h"
+#include "screen.h"
+#include "waiting.h"
 
 namespace
 {
@@ -22,7 +23,7 @@ preview_filled_with (Rgb c)
   GdkRectangle r = gui::screen_rect (state.preview_area);
   if (r.width <= 0 || r.height <= 0)
     return ::testing::AssertionFailure () << "the preview has no area";
-  e2e::Image shot = e2e::capture ({ r.x, r.y, r.width, r.height });
+  desk::Image shot = desk::capture ({ r.x, r.y, r.width, r.height });
   for (int y = 0; y < r.height; y++)
     for (int x = 0; x < r.width; x++)
       if (!(shot.at (x, y) == c))
@@ -36,7 +37,7 @@ preview_filled_with (Rgb c)
 ::testing::AssertionResult
 preview_shows (Rgb c)
 {
-  gui::wait_for ([c] { return bool (preview_filled_with (c)); });
+  desk::wait_until ([c] { return bool (preview_filled_with (c)); });
   return preview_filled_with (c);
 }
 
@@ -83,7 +84,7 @@ TEST (Display, TypedValueReachesReadoutsAndPreview)
   gui::key ("BackSpace");
   gui::type ("255");
   pointer_away ();
-  ASSERT_TRUE (gui::wait_for ([] {
+  ASSERT_TRUE (desk::wait_until ([] {
     return gui::slider_values () == Rgb{ 255, 171, 0 };
   })) << rgb_text (gui::slider_values ());
   EXPECT_EQ (gui::text_of (state.rgb_output), "255,171,0");
@@ -112,10 +113,10 @@ TEST (Display, OneProviderOfTheProgramAfterManyRefreshes)
   gui::key ("BackSpace");
   gui::type ("77");
   gtk_widget_grab_focus (state.slider_b);
-  ASSERT_TRUE (gui::wait_for ([] { return gtk_widget_has_focus (state.slider_b); }));
+  ASSERT_TRUE (desk::wait_until ([] { return gtk_widget_has_focus (state.slider_b); }));
   gui::key ("End");
   gui::key ("Left");
-  ASSERT_TRUE (gui::wait_for ([] {
+  ASSERT_TRUE (desk::wait_until ([] {
     return gui::slider_values () == Rgb{ 0, 77, 254 };
   })) << rgb_text (gui::slider_values ());
   providers.observe ();
@@ -168,7 +169,7 @@ TEST (Display, PreviewFilledEdgeToEdgeAfterResize)
   int width = 0, height = 0;
   gtk_window_get_size (GTK_WINDOW (state.window), &width, &height);
   gtk_window_resize (GTK_WINDOW (state.window), width + 200, height + 150);
-  ASSERT_TRUE (gui::wait_for (
+  ASSERT_TRUE (desk::wait_until (
       [&] {
         GtkAllocation a;
         gtk_widget_get_allocation (state.preview_area, &a);

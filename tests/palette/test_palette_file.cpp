@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
-#include <ftw.h>
 #include <functional>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
@@ -25,20 +24,13 @@
 
 #include "app/state.h"
 #include "colour.h"
+#include "files.h"
 #include "palette/palette_file.h"
 #include "palette/palette_format.h"
+#include "processes.h"
 
 namespace
 {
-
-std::string
-path_in (const std::string &dir, const char *name)
-{
-  gchar *p = g_build_filename (dir.c_str (), name, nullptr);
-  std::string s = p;
-  g_free (p);
-  return s;
-}
 
 std::string
 config_path ()
@@ -49,87 +41,12 @@ config_path ()
   return s;
 }
 
-std::string
-contents (const std::string &path)
-{
-  gchar *data = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents (path.c_str (), &data, &length, nullptr))
-    return "<missing>";
-  std::string s (data, length);
-  g_free (data);
-  return s;
-}
-
-void
-put (const std::string &path, const std::string &bytes)
-{
-  ASSERT_TRUE (g_file_set_contents (path.c_str (), bytes.data (), bytes.size (), nullptr));
-}
-
 mode_t
 mode_of (const std::string &path)
 {
   struct stat st;
   return stat (path.c_str (), &st) == 0 ? st.st_mode & 07777 : 0;
 }
-
-std::vector<std::string>
-names_in (const std::string &dir)
-{
-  std::vector<std::string> names;
-  if (GDir *d = g_dir_open (dir.c_str (), 0, nullptr))
-    {
-      while (const gchar *n = g_dir_read_name (d))
-        names.push_back (n);
-      g_dir_close (d);
-    }
-  std::sort (names.begin (), names.end ());
-  return names;
-}
-
-// A temporary HOME for one test; the old HOME comes back afterwards.
-class TempHome
-{
-public:
-  TempHome ()
-  {
-    gchar *d = g_dir_make_tmp ("huevane-palette-XXXXXX", nullptr);
-    dir = d;
-    g_free (d);
-    if (const char *h = g_getenv ("HOME"))
-      old_home = h;
-    g_setenv ("HOME", dir.c_str (), TRUE);
-  }
-
-  ~TempHome ()
-  {
-    if (old_home)
-      g_setenv ("HOME", old_home->c_str (), TRUE);
-    else
-      g_unsetenv ("HOME");
-    chmod (config ().c_str (), 0755);
-    nftw (
-        dir.c_str (), [] (const char *p, const struct stat *, int, FTW *) { return remove (p); },
-        16, FTW_DEPTH | FTW_PHYS);
-  }
-
-  std::string
-  config () const
-  {
-    return path_in (dir, ".config");
-  }
-  std::string
-  palette () const
-  {
-    return path_in (config (), "HuevaneColours");
-  }
-
-  std::string dir;
-
-private:
-  std::optional<std::string> old_home;
-};
 
 // Channel values for every swatch, stored as the program stores them.
 void
@@ -158,45 +75,6 @@ bright (int i)
   return { 200 + i, 10 + i, 255 - i };
 }
 
-constexpr int child_threw = 4;
-
-struct ChildResult
-{
-  int status;
-  std::string output; // everything the child printed on stdout and stderr
-};
-
-// Runs body in a child process with its output captured; its exit status is the result.
-ChildResult
-run_in_child (const std::function<int ()> &body)
-{
-  gchar *out_path = nullptr;
-  int out = g_file_open_tmp ("huevane-output-XXXXXX", &out_path, nullptr);
-  pid_t pid = fork ();
-  if (pid == 0)
-    {
-      dup2 (out, 1);
-      dup2 (out, 2);
-      // An exception must not unwind into the test framework's copy in the child.
-      int code = child_threw;
-      try
-        {
-          code = body ();
-        }
-      catch (...)
-        {
-        }
-      _exit (code);
-    }
-  int status = -1;
-  waitpid (pid, &status, 0);
-  close (out);
-  std::string output = contents (out_path);
-  g_unlink (out_path);
-  g_free (out_path);
-  return { status, output };
-}
-
 // Gives up every capability, so that file permissions bind even a process run as root.
 void
 drop_capabilities ()
@@ -209,7 +87,7 @@ drop_capabilities ()
 bool
 can_create_in (const std::string &dir)
 {
-  std::string probe = path_in (dir, "probe");
+  std::string probe = dir + "/probe";
   int fd = open (probe.c_str (), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0)
     return false;
@@ -328,7 +206,7 @@ TEST (PaletteFile, LocationFollowsHomeAloneAndIsBuiltAtEveryCall)
 
 TEST (PaletteFile, LoadFillsDefaultsForWhatTheFileLacksAndCreatesNothing)
 {
-  TempHome home;
+  desk::TempHome home;
   state.swatch_colours.fill ({ 0.1, 0.2, 0.3, 0.4 });
   load_colours ();
   for (const GdkRGBA &c : state.swatch_colours)
@@ -336,7 +214,7 @@ TEST (PaletteFile, LoadFillsDefaultsForWhatTheFileLacksAndCreatesNothing)
   EXPECT_FALSE (g_file_test (home.config ().c_str (), G_FILE_TEST_EXISTS));
 
   g_mkdir (home.config ().c_str (), 0755);
-  put (home.palette (), "10 20 30\n+4 -5 300\n7 8\n");
+  desk::write_file (home.palette (), "10 20 30\n+4 -5 300\n7 8\n");
   state.swatch_colours.fill ({ 0.1, 0.2, 0.3, 0.4 });
   load_colours ();
   EXPECT_EQ (state.swatch_colours[0].red, 10 / 255.0);
@@ -357,18 +235,18 @@ TEST (PaletteFile, LoadFillsDefaultsForWhatTheFileLacksAndCreatesNothing)
 
 TEST (PaletteFile, SavesTheDefaultGreyAs127)
 {
-  TempHome home;
+  desk::TempHome home;
   load_colours ();
   save_colours ();
   std::string expected;
   for (int i = 0; i < swatch_count; i++)
     expected += "127 127 127\n";
-  EXPECT_EQ (contents (home.palette ()), expected);
+  EXPECT_EQ (desk::file_bytes (home.palette ()), expected);
 }
 
 TEST (PaletteFile, EveryChannelValueSurvivesSaveAndLoadToIdenticalBytes)
 {
-  TempHome home;
+  desk::TempHome home;
   for (int base = 0; base < 256; base += 72)
     {
       auto colour = [base] (int i) {
@@ -376,7 +254,7 @@ TEST (PaletteFile, EveryChannelValueSurvivesSaveAndLoadToIdenticalBytes)
       };
       set_colours (colour);
       save_colours ();
-      std::string first = contents (home.palette ());
+      std::string first = desk::read_file (home.palette ());
       EXPECT_EQ (first, palette_bytes (colour));
       state.swatch_colours.fill ({ 0, 0, 0, 0 });
       load_colours ();
@@ -388,7 +266,7 @@ TEST (PaletteFile, EveryChannelValueSurvivesSaveAndLoadToIdenticalBytes)
                      colour (i));
         }
       save_colours ();
-      EXPECT_EQ (contents (home.palette ()), first);
+      EXPECT_EQ (desk::file_bytes (home.palette ()), first);
     }
 }
 
@@ -396,20 +274,20 @@ TEST (PaletteFile, SaveCreatesConfigAndParentsAndFileWithModesLessUmask)
 {
   for (mode_t mask : { 0000, 0022, 0077 })
     {
-      TempHome home;
-      std::string deep = path_in (home.dir, "a/b");
+      desk::TempHome home;
+      std::string deep = home / "a/b";
       g_setenv ("HOME", deep.c_str (), TRUE);
       mode_t old_mask = umask (mask);
       set_colours (bright);
       save_colours ();
       umask (old_mask);
-      std::string config = path_in (deep, ".config");
-      EXPECT_EQ (contents (path_in (config, "HuevaneColours")), palette_bytes (bright));
-      for (const std::string &dir : { path_in (home.dir, "a"), deep, config })
+      std::string config = deep + "/.config";
+      EXPECT_EQ (desk::file_bytes (config + "/HuevaneColours"), palette_bytes (bright));
+      for (const std::string &dir : { home / "a", deep, config })
         EXPECT_EQ (mode_of (dir), 0755 & ~mask) << dir << " umask " << std::oct << mask;
-      EXPECT_EQ (mode_of (path_in (config, "HuevaneColours")), 0666 & ~mask)
+      EXPECT_EQ (mode_of (config + "/HuevaneColours"), 0666 & ~mask)
           << "umask " << std::oct << mask;
-      EXPECT_EQ (names_in (config), std::vector<std::string>{ "HuevaneColours" });
+      EXPECT_EQ (desk::list_directory (config), std::vector<std::string>{ "HuevaneColours" });
     }
 }
 
@@ -417,13 +295,13 @@ TEST (PaletteFile, SaveKeepsPermissionBitsOfExistingFile)
 {
   for (mode_t mode : { 0600, 0640, 0604, 0664, 0700 })
     {
-      TempHome home;
+      desk::TempHome home;
       g_mkdir (home.config ().c_str (), 0755);
-      put (home.palette (), "1 2 3\n");
+      desk::write_file (home.palette (), "1 2 3\n");
       chmod (home.palette ().c_str (), mode);
       set_colours (bright);
       save_colours ();
-      EXPECT_EQ (contents (home.palette ()), palette_bytes (bright));
+      EXPECT_EQ (desk::file_bytes (home.palette ()), palette_bytes (bright));
       EXPECT_EQ (mode_of (home.palette ()), mode) << std::oct << mode;
     }
 }
@@ -448,44 +326,44 @@ TEST (PaletteFile, LinkedPaletteStaysALinkAndItsTargetIsReplaced)
   };
   for (const auto &c : cases)
     {
-      TempHome home;
-      auto dest_of = [&] (const char *to) { return to[0] == '@' ? home.dir + (to + 1) : to; };
+      desk::TempHome home;
+      auto dest_of = [&] (const char *to) { return to[0] == '@' ? home.path + (to + 1) : to; };
       g_mkdir (home.config ().c_str (), 0755);
-      std::string kept = path_in (home.dir, "kept");
+      std::string kept = home / "kept";
       g_mkdir (kept.c_str (), 0755);
-      std::string target = path_in (kept, c.target);
+      std::string target = kept + "/" + c.target;
       if (c.target_exists)
         {
-          put (target, "1 2 3\n");
+          desk::write_file (target, "1 2 3\n");
           chmod (target.c_str (), 0640);
         }
       for (const auto &[link, to] : c.links)
-        ASSERT_EQ (symlink (dest_of (to).c_str (), path_in (home.dir, link).c_str ()), 0);
+        ASSERT_EQ (symlink (dest_of (to).c_str (), (home / link).c_str ()), 0);
       set_colours (bright);
       save_colours ();
-      EXPECT_EQ (contents (target), palette_bytes (bright)) << c.name;
+      EXPECT_EQ (desk::file_bytes (target), palette_bytes (bright)) << c.name;
       mode_t mask = umask (0);
       umask (mask);
       EXPECT_EQ (mode_of (target), c.target_exists ? 0640u : 0666u & ~mask) << c.name;
       for (const auto &[link, to] : c.links)
         {
-          gchar *read = g_file_read_link (path_in (home.dir, link).c_str (), nullptr);
+          gchar *read = g_file_read_link ((home / link).c_str (), nullptr);
           EXPECT_EQ (read ? std::string (read) : "<not a link>", dest_of (to)) << c.name;
           g_free (read);
         }
-      EXPECT_EQ (names_in (kept), std::vector<std::string>{ c.target }) << c.name;
+      EXPECT_EQ (desk::list_directory (kept), std::vector<std::string>{ c.target }) << c.name;
     }
 }
 
 TEST (PaletteFile, HomeSetButEmptyMeansTheWorkingDirectory)
 {
-  TempHome home;
+  desk::TempHome home;
   gchar *old_cwd = g_get_current_dir ();
-  ASSERT_EQ (chdir (home.dir.c_str ()), 0);
+  ASSERT_EQ (chdir (home.path.c_str ()), 0);
   g_setenv ("HOME", "", TRUE);
   set_colours (bright);
   save_colours ();
-  EXPECT_EQ (contents (home.palette ()), palette_bytes (bright));
+  EXPECT_EQ (desk::file_bytes (home.palette ()), palette_bytes (bright));
   state.swatch_colours.fill ({ 0, 0, 0, 0 });
   load_colours ();
   EXPECT_EQ (state.swatch_colours[23].red, bright (23).r / 255.0);
@@ -495,16 +373,18 @@ TEST (PaletteFile, HomeSetButEmptyMeansTheWorkingDirectory)
 
 TEST (PaletteFile, EachSaveAndLoadLooksUpHomeAgain)
 {
-  TempHome first, second;
-  g_setenv ("HOME", first.dir.c_str (), TRUE);
+  desk::TempHome first, second;
+  g_setenv ("HOME", first.path.c_str (), TRUE);
   set_colours (bright);
   save_colours ();
-  g_setenv ("HOME", second.dir.c_str (), TRUE);
+  g_setenv ("HOME", second.path.c_str (), TRUE);
   set_colours ([] (int i) { return Rgb{ i, i, i }; });
   save_colours ();
-  EXPECT_EQ (contents (first.palette ()), palette_bytes (bright));
-  EXPECT_EQ (contents (second.palette ()), palette_bytes ([] (int i) { return Rgb{ i, i, i }; }));
-  g_setenv ("HOME", first.dir.c_str (), TRUE);
+  EXPECT_EQ (desk::file_bytes (first.palette ()), palette_bytes (bright));
+  EXPECT_EQ (desk::file_bytes (second.palette ()), palette_bytes ([] (int i) {
+               return Rgb{ i, i, i };
+             }));
+  g_setenv ("HOME", first.path.c_str (), TRUE);
   load_colours ();
   EXPECT_EQ (state.swatch_colours[5].red, bright (5).r / 255.0);
 }
@@ -516,16 +396,16 @@ TEST (PaletteFile, FileSizeLimitKeepsOldBytesAndTheProcessAndLeavesNoTemporaryFi
   for (rlim_t size_limit : { 0, 100 })
     {
       SCOPED_TRACE ("file-size limit " + std::to_string (size_limit));
-      TempHome home;
+      desk::TempHome home;
       g_mkdir (home.config ().c_str (), 0755);
       const std::string old_bytes = palette_bytes ([] (int i) { return Rgb{ i, 2 * i, 3 * i }; });
-      put (home.palette (), old_bytes);
-      ChildResult child = run_in_child ([&] {
+      desk::write_file (home.palette (), old_bytes);
+      desk::ChildResult child = desk::run_in_child ([&] {
         rlimit limit = { size_limit, size_limit };
         setrlimit (RLIMIT_FSIZE, &limit);
         // The limit must really refuse a palette's worth of bytes.
         std::signal (SIGXFSZ, SIG_IGN);
-        std::string probe = path_in (home.dir, "probe");
+        std::string probe = home / "probe";
         int fd = open (probe.c_str (), O_WRONLY | O_CREAT, 0600);
         std::string big (200, 'x');
         bool refused = write (fd, big.data (), big.size ()) < 200;
@@ -542,8 +422,9 @@ TEST (PaletteFile, FileSizeLimitKeepsOldBytesAndTheProcessAndLeavesNoTemporaryFi
       ASSERT_NE (WEXITSTATUS (child.status), child_could_not_set_up);
       EXPECT_EQ (WEXITSTATUS (child.status), 0);
       EXPECT_EQ (child.output, "");
-      EXPECT_EQ (contents (home.palette ()), old_bytes);
-      EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" });
+      EXPECT_EQ (desk::file_bytes (home.palette ()), old_bytes);
+      EXPECT_EQ (desk::list_directory (home.config ()),
+                 std::vector<std::string>{ "HuevaneColours" });
     }
 }
 
@@ -563,13 +444,13 @@ TEST (PaletteFile, ReadOnlyConfigOrPaletteSavesAsARewriteInPlaceWouldAndTheProce
   };
   for (const auto &c : cases)
     {
-      TempHome home;
+      desk::TempHome home;
       g_mkdir (home.config ().c_str (), 0755);
       const std::string old_bytes = palette_bytes ([] (int i) { return Rgb{ i, i, 9 }; });
-      put (home.palette (), old_bytes);
+      desk::write_file (home.palette (), old_bytes);
       chmod (home.palette ().c_str (), c.file_mode);
       chmod (home.config ().c_str (), c.config_mode);
-      ChildResult child = run_in_child ([&] {
+      desk::ChildResult child = desk::run_in_child ([&] {
         drop_capabilities ();
         bool file_writable = access (home.palette ().c_str (), W_OK) == 0;
         if (can_create_in (home.config ()) == (c.config_mode == 0755)
@@ -586,10 +467,12 @@ TEST (PaletteFile, ReadOnlyConfigOrPaletteSavesAsARewriteInPlaceWouldAndTheProce
       ASSERT_NE (WEXITSTATUS (child.status), child_could_not_set_up) << c.name;
       EXPECT_EQ (WEXITSTATUS (child.status), 0) << c.name;
       EXPECT_EQ (child.output, "") << c.name;
-      EXPECT_EQ (contents (home.palette ()), c.lands ? palette_bytes (bright) : old_bytes)
+      EXPECT_EQ (desk::file_bytes (home.palette ()), c.lands ? palette_bytes (bright) : old_bytes)
           << c.name;
       EXPECT_EQ (mode_of (home.palette ()), c.file_mode) << c.name;
-      EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" }) << c.name;
+      EXPECT_EQ (desk::list_directory (home.config ()),
+                 std::vector<std::string>{ "HuevaneColours" })
+          << c.name;
     }
 }
 
@@ -605,12 +488,12 @@ TEST (PaletteFile, KilledWhileSavingLeavesACompletePaletteAndTheNextSaveNoTempor
   for (bool unnamed_refused : { false, true })
     {
       SCOPED_TRACE (unnamed_refused ? "named temporary files" : "unnamed temporary files");
-      TempHome home;
+      desk::TempHome home;
       set_colours (palette_number (0));
       save_colours ();
       std::mt19937 rng (7);
       int changed = 0;
-      std::string last = contents (home.palette ());
+      std::string last = desk::read_file (home.palette ());
       const int rounds = 150;
       for (int round = 0; round < rounds; round++)
         {
@@ -620,7 +503,7 @@ TEST (PaletteFile, KilledWhileSavingLeavesACompletePaletteAndTheNextSaveNoTempor
           pid_t pid = fork ();
           if (pid == 0)
             {
-              std::string out = path_in (home.dir, "output");
+              std::string out = home / "output";
               int fd = open (out.c_str (), O_WRONLY | O_CREAT | O_APPEND, 0600);
               dup2 (fd, 1);
               dup2 (fd, 2);
@@ -644,7 +527,7 @@ TEST (PaletteFile, KilledWhileSavingLeavesACompletePaletteAndTheNextSaveNoTempor
           close (ready[0]);
           ASSERT_EQ (got, 1) << "round " << round << ": the child never finished a save";
 
-          std::string bytes = contents (home.palette ());
+          std::string bytes = desk::read_file (home.palette ());
           std::vector<Rgb> read_back = parse_palette (bytes);
           ASSERT_EQ (read_back.size (), 24u) << "round " << round << ": \"" << bytes << "\"";
           std::array<Rgb, swatch_count> as_read;
@@ -656,18 +539,19 @@ TEST (PaletteFile, KilledWhileSavingLeavesACompletePaletteAndTheNextSaveNoTempor
           EXPECT_GE (n, start) << "round " << round;
           changed += bytes != last;
           // The kill may have come between naming a temporary file and the rename.
-          for (const std::string &name : names_in (home.config ()))
+          for (const std::string &name : desk::list_directory (home.config ()))
             EXPECT_TRUE (name == "HuevaneColours"
                          || g_str_has_prefix (name.c_str (), ".HuevaneColours."))
                 << name;
           set_colours (palette_number (start - 1));
           save_colours ();
-          EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" })
+          EXPECT_EQ (desk::list_directory (home.config ()),
+                     std::vector<std::string>{ "HuevaneColours" })
               << "round " << round;
-          last = contents (home.palette ());
+          last = desk::read_file (home.palette ());
         }
       EXPECT_EQ (changed, rounds);
-      EXPECT_EQ (contents (path_in (home.dir, "output")), "");
+      EXPECT_EQ (desk::file_bytes (home / "output"), "");
     }
 }
 
@@ -728,7 +612,7 @@ TEST (PaletteFile, LoadStopsWhereTheFormatStopsAndStaysSmallWhateverTheFileHolds
   };
   for (const auto &c : cases)
     {
-      TempHome home;
+      desk::TempHome home;
       g_mkdir (home.config ().c_str (), 0755);
       c.make (home.palette ());
       pid_t writer = -1;
@@ -743,7 +627,7 @@ TEST (PaletteFile, LoadStopsWhereTheFormatStopsAndStaysSmallWhateverTheFileHolds
               _exit (0);
             }
         }
-      ChildResult child = run_in_child ([&] {
+      desk::ChildResult child = desk::run_in_child ([&] {
         int keep_open[2];
         if (c.source == Source::dev_stdin)
           {
@@ -777,13 +661,13 @@ TEST (PaletteFile, SaveThroughALinkToAFifoWritesIntoItAndLeavesItInPlace)
   for (bool with_reader : { true, false })
     {
       SCOPED_TRACE (with_reader ? "a FIFO with a reader" : "a FIFO with no reader");
-      TempHome home;
+      desk::TempHome home;
       g_mkdir (home.config ().c_str (), 0755);
-      std::string fifo = path_in (home.dir, "fifo");
+      std::string fifo = home / "fifo";
       ASSERT_EQ (mkfifo (fifo.c_str (), 0644), 0);
       ASSERT_EQ (symlink (fifo.c_str (), home.palette ().c_str ()), 0);
       int reader = with_reader ? open (fifo.c_str (), O_RDONLY | O_NONBLOCK) : -1;
-      ChildResult child = run_in_child ([&] {
+      desk::ChildResult child = desk::run_in_child ([&] {
         alarm (5);
         set_colours (bright);
         save_colours ();
@@ -803,16 +687,17 @@ TEST (PaletteFile, SaveThroughALinkToAFifoWritesIntoItAndLeavesItInPlace)
           EXPECT_EQ (got, palette_bytes (bright));
           close (reader);
         }
-      EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" });
-      EXPECT_EQ (names_in (home.dir), (std::vector<std::string>{ ".config", "fifo" }));
+      EXPECT_EQ (desk::list_directory (home.config ()),
+                 std::vector<std::string>{ "HuevaneColours" });
+      EXPECT_EQ (desk::list_directory (home.path), (std::vector<std::string>{ ".config", "fifo" }));
     }
 }
 
 TEST (PaletteFile, SaveThroughALinkToACharacterDeviceLeavesTheDevice)
 {
-  TempHome home;
+  desk::TempHome home;
   g_mkdir (home.config ().c_str (), 0755);
-  std::string device = path_in (home.dir, "null");
+  std::string device = home / "null";
   // The same device as /dev/null, made here so that nothing outside the test is at stake.
   if (mknod (device.c_str (), S_IFCHR | 0666, makedev (1, 3)) != 0)
     GTEST_SKIP () << "mknod needs root";
@@ -826,8 +711,8 @@ TEST (PaletteFile, SaveThroughALinkToACharacterDeviceLeavesTheDevice)
   EXPECT_EQ (st.st_rdev, makedev (1, 3));
   EXPECT_EQ (st.st_mode, before.st_mode);
   EXPECT_EQ (st.st_ino, before.st_ino);
-  EXPECT_EQ (names_in (home.dir), (std::vector<std::string>{ ".config", "null" }));
-  EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" });
+  EXPECT_EQ (desk::list_directory (home.path), (std::vector<std::string>{ ".config", "null" }));
+  EXPECT_EQ (desk::list_directory (home.config ()), std::vector<std::string>{ "HuevaneColours" });
 }
 
 // A second name, another owner, another group or an extended attribute stay with the palette
@@ -851,11 +736,11 @@ TEST (PaletteFile, SaveKeepsHardLinksOwnerGroupAndExtendedAttributes)
   const char attribute[] = "user.huevane.note";
   for (const auto &c : cases)
     {
-      TempHome home;
+      desk::TempHome home;
       g_mkdir (home.config ().c_str (), 0755);
-      put (home.palette (), "1 2 3\n");
+      desk::write_file (home.palette (), "1 2 3\n");
       chmod (home.palette ().c_str (), 0664);
-      std::string other_name = path_in (home.dir, "other-name");
+      std::string other_name = home / "other-name";
       if (c.hard_link)
         {
           ASSERT_EQ (link (home.palette ().c_str (), other_name.c_str ()), 0);
@@ -876,14 +761,14 @@ TEST (PaletteFile, SaveKeepsHardLinksOwnerGroupAndExtendedAttributes)
       ASSERT_EQ (stat (home.palette ().c_str (), &before), 0);
       set_colours (bright);
       save_colours ();
-      EXPECT_EQ (contents (home.palette ()), palette_bytes (bright)) << c.name;
+      EXPECT_EQ (desk::file_bytes (home.palette ()), palette_bytes (bright)) << c.name;
       ASSERT_EQ (stat (home.palette ().c_str (), &after), 0);
       EXPECT_EQ (after.st_uid, before.st_uid) << c.name;
       EXPECT_EQ (after.st_gid, before.st_gid) << c.name;
       EXPECT_EQ (after.st_mode & 07777, 0664u) << c.name;
       if (c.hard_link)
         {
-          EXPECT_EQ (contents (other_name), palette_bytes (bright)) << c.name;
+          EXPECT_EQ (desk::file_bytes (other_name), palette_bytes (bright)) << c.name;
           EXPECT_EQ (after.st_ino, before.st_ino) << c.name;
           EXPECT_EQ (after.st_nlink, 2u) << c.name;
         }
@@ -894,7 +779,9 @@ TEST (PaletteFile, SaveKeepsHardLinksOwnerGroupAndExtendedAttributes)
               << c.name;
           EXPECT_STREQ (value, "kept") << c.name;
         }
-      EXPECT_EQ (names_in (home.config ()), std::vector<std::string>{ "HuevaneColours" }) << c.name;
+      EXPECT_EQ (desk::list_directory (home.config ()),
+                 std::vector<std::string>{ "HuevaneColours" })
+          << c.name;
     }
 }
 
@@ -902,9 +789,9 @@ TEST (PaletteFile, SaveKeepsHardLinksOwnerGroupAndExtendedAttributes)
 // exceed it.
 TEST (PaletteFile, SaveLandsWithAHomeOfNearlyTheLongestPath)
 {
-  TempHome home;
+  desk::TempHome home;
   const std::string tail = "/.config/HuevaneColours";
-  std::string long_home = home.dir;
+  std::string long_home = home.path;
   while (long_home.size () + tail.size () < PATH_MAX - 1)
     {
       size_t room = PATH_MAX - 1 - tail.size () - long_home.size () - 1;
@@ -919,18 +806,19 @@ TEST (PaletteFile, SaveLandsWithAHomeOfNearlyTheLongestPath)
       auto colour = [save] (int i) { return Rgb{ i, save, 3 }; };
       set_colours (colour);
       save_colours ();
-      EXPECT_EQ (contents (palette), palette_bytes (colour)) << "save " << save;
+      EXPECT_EQ (desk::file_bytes (palette), palette_bytes (colour)) << "save " << save;
     }
-  EXPECT_EQ (names_in (long_home + "/.config"), std::vector<std::string>{ "HuevaneColours" });
+  EXPECT_EQ (desk::list_directory (long_home + "/.config"),
+             std::vector<std::string>{ "HuevaneColours" });
 }
 
 // The clean-up at a save takes only what a killed save of this program left: a temporary name
 // of the palette's, unlocked, a regular file of the user's holding part of a palette.
 TEST (PaletteFile, SaveRemovesOnlyTheUnlockedTemporaryFilesOfKilledSaves)
 {
-  TempHome home;
+  desk::TempHome home;
   g_mkdir (home.config ().c_str (), 0755);
-  put (home.palette (), "1 2 3\n");
+  desk::write_file (home.palette (), "1 2 3\n");
   const struct
   {
     const char *name;
@@ -948,15 +836,14 @@ TEST (PaletteFile, SaveRemovesOnlyTheUnlockedTemporaryFilesOfKilledSaves)
     { ".Other.Ab12Cd", "1 2 3\n", false },
   };
   for (const auto &f : files)
-    put (path_in (home.config (), f.name), f.bytes);
+    desk::write_file (home.config () + "/" + f.name, f.bytes);
   // A save still running holds its temporary file locked.
-  int held = open (path_in (home.config (), ".HuevaneColours.L0cked").c_str (), O_RDONLY);
+  int held = open ((home.config () + "/.HuevaneColours.L0cked").c_str (), O_RDONLY);
   ASSERT_EQ (flock (held, LOCK_EX), 0);
   // A link of the right name is not followed, nor is its target removed.
-  std::string outside = path_in (home.dir, "outside");
-  put (outside, "1 2 3\n");
-  ASSERT_EQ (
-      symlink (outside.c_str (), path_in (home.config (), ".HuevaneColours.Sym1nk").c_str ()), 0);
+  std::string outside = home / "outside";
+  desk::write_file (outside, "1 2 3\n");
+  ASSERT_EQ (symlink (outside.c_str (), (home.config () + "/.HuevaneColours.Sym1nk").c_str ()), 0);
   std::vector<std::string> expected = { "HuevaneColours", ".HuevaneColours.Sym1nk" };
   for (const auto &f : files)
     if (!f.removed)
@@ -966,15 +853,15 @@ TEST (PaletteFile, SaveRemovesOnlyTheUnlockedTemporaryFilesOfKilledSaves)
   set_colours (bright);
   save_colours ();
   close (held);
-  EXPECT_EQ (names_in (home.config ()), expected);
-  EXPECT_EQ (contents (home.palette ()), palette_bytes (bright));
-  EXPECT_EQ (contents (outside), "1 2 3\n");
+  EXPECT_EQ (desk::list_directory (home.config ()), expected);
+  EXPECT_EQ (desk::file_bytes (home.palette ()), palette_bytes (bright));
+  EXPECT_EQ (desk::file_bytes (outside), "1 2 3\n");
 }
 
 // A FIFO that nobody writes to yet holds the start-up until a writer comes, as fopen does.
 TEST (PaletteFile, LoadFromAFifoWaitsForItsWriter)
 {
-  TempHome home;
+  desk::TempHome home;
   g_mkdir (home.config ().c_str (), 0755);
   ASSERT_EQ (mkfifo (home.palette ().c_str (), 0600), 0);
   pid_t reader = fork ();

@@ -9,10 +9,12 @@
 
 #include "app/state.h"
 #include "colour.h"
-#include "desktop.h"
+#include "display.h"
 #include "editor/channels.h"
 #include "gui.h"
 #include "palette/swatches.h"
+#include "screen.h"
+#include "waiting.h"
 
 namespace
 {
@@ -288,7 +290,7 @@ TEST (Swatches, StartUpShowsThePaletteInARowMajorGridOfPlainButtons)
   g_free (theme);
   EXPECT_TRUE (style_of_sheet ("").gradient) << "the theme's buttons wear no gradient to hide";
   move_pointer_away ();
-  EXPECT_TRUE (gui::wait_for ([] { return screen_shows_ring_on (-1); }));
+  EXPECT_TRUE (desk::wait_until ([] { return screen_shows_ring_on (-1); }));
 
   // The screen itself places each colour in its cell: the cells of the grid are evenly
   // spaced from the top-left one, whatever the buttons say of themselves.
@@ -338,7 +340,7 @@ TEST (Swatches, ClicksSelectRestyleOldSwatchFirstAndNeverWriteThePalette)
 
   size_t mark = installed.size ();
   gui::click (state.swatch_buttons[5]);
-  ASSERT_TRUE (gui::wait_for ([] { return state.selected_swatch == 5; }));
+  ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 5; }));
   EXPECT_EQ (restyles_since (mark), std::vector<int>{ 5 });
   EXPECT_EQ (gui::slider_values (), palette_colour (5));
   EXPECT_EQ (gui::entry_values (), palette_colour (5));
@@ -347,21 +349,21 @@ TEST (Swatches, ClicksSelectRestyleOldSwatchFirstAndNeverWriteThePalette)
 
   mark = installed.size ();
   gui::click (state.swatch_buttons[12]);
-  ASSERT_TRUE (gui::wait_for ([] { return state.selected_swatch == 12; }));
+  ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 12; }));
   EXPECT_EQ (restyles_since (mark), (std::vector<int>{ 5, 12 }));
   EXPECT_EQ (style_of_swatch (5), expected_style (5, false));
   EXPECT_EQ (style_of_swatch (12), expected_style (12, true));
   EXPECT_EQ (gui::slider_values (), palette_colour (12));
   move_pointer_away ();
-  EXPECT_TRUE (gui::wait_for ([] { return screen_shows_ring_on (12); }));
+  EXPECT_TRUE (desk::wait_until ([] { return screen_shows_ring_on (12); }));
 
   // Moving the sliders changes the current colour only; a second click brings the stored one back.
   set_sliders_from_colour (1, 2, 3);
-  gui::run_for (50);
+  desk::run_for (50);
   EXPECT_TRUE (screen_shows_ring_on (12));
   mark = installed.size ();
   gui::click (state.swatch_buttons[12]);
-  EXPECT_TRUE (gui::wait_for ([] { return gui::slider_values () == palette_colour (12); }));
+  EXPECT_TRUE (desk::wait_until ([] { return gui::slider_values () == palette_colour (12); }));
   EXPECT_EQ (gui::entry_values (), palette_colour (12));
   EXPECT_EQ (state.selected_swatch, 12);
   EXPECT_EQ (restyles_since (mark), std::vector<int>{ 12 });
@@ -375,7 +377,7 @@ TEST (Swatches, ClicksSelectRestyleOldSwatchFirstAndNeverWriteThePalette)
   ASSERT_EQ (g_unlink (palette_path ().c_str ()), 0);
   gui::click (state.swatch_buttons[23]);
   gui::click (state.swatch_buttons[0]);
-  ASSERT_TRUE (gui::wait_for ([] { return state.selected_swatch == 0; }));
+  ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 0; }));
   EXPECT_FALSE (g_file_test (palette_path ().c_str (), G_FILE_TEST_EXISTS));
   EXPECT_EQ (gui::slider_values (), palette_colour (0));
 }
@@ -384,7 +386,7 @@ TEST (Swatches, EachSwatchKeepsExactlyOneProviderThroughManyRestyles)
 {
   for (int i : { 3, 3, 17, 8, 7, 23, 16, 0, 15, 9 })
     gui::click (state.swatch_buttons[i]);
-  ASSERT_TRUE (gui::wait_for ([] { return state.selected_swatch == 9; }));
+  ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 9; }));
   GRand *rand = g_rand_new_with_seed (11);
   for (int n = 0; n < 500; n++)
     update_swatch_display (g_rand_int_range (rand, 0, swatch_count));
@@ -415,5 +417,5 @@ TEST (Swatches, EachSwatchKeepsExactlyOneProviderThroughManyRestyles)
   for (int i = 0; i < swatch_count; i++)
     EXPECT_EQ (style_of_swatch (i), expected_style (i, i == 9)) << i;
   move_pointer_away ();
-  EXPECT_TRUE (gui::wait_for ([] { return screen_shows_ring_on (9); }));
+  EXPECT_TRUE (desk::wait_until ([] { return screen_shows_ring_on (9); }));
 }

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "app/state.h"
-#include "desktop.h"
+#include "display.h"
 #include "editor/channels.h"
 #include "gui.h"
-#include "screen_colours.h"
+#include "screen.h"
+#include "waiting.h"
+#include "window_manager.h"
 
 namespace
 {
@@ -44,11 +46,10 @@ device_rect (GtkWidget *widget)
   gtk_widget_get_allocation (widget, &a);
   int x = 0, y = 0;
   gtk_widget_translate_coordinates (widget, state.window, 0, 0, &x, &y);
-  int ox = 0, oy = 0;
-  screen_colours::device_origin (gdk_x11_window_get_xid (gtk_widget_get_window (state.window)), ox,
-                                 oy);
+  desk::Rect window
+      = desk::client_rect (gdk_x11_window_get_xid (gtk_widget_get_window (state.window)));
   int s = scale ();
-  return { ox + x * s, oy + y * s, a.width * s, a.height * s };
+  return { window.x + x * s, window.y + y * s, a.width * s, a.height * s };
 }
 
 void
@@ -68,21 +69,19 @@ TEST (DevicePixels, ScaleIsTheDesktops)
 
 TEST (DevicePixels, EachDevicePixelUnderThePointerIsSampled)
 {
-  unsigned long area
-      = screen_colours::show_pattern (area_x, area_y, area_size, area_size, area_colour);
-  unsigned long patch = screen_colours::show_pattern (patch_x, patch_y, 20, 20,
-                                                      [] (int, int) { return patch_colour; });
+  desk::ColourWindow area ({ area_x, area_y, area_size, area_size }, area_colour);
+  desk::ColourWindow patch ({ patch_x, patch_y, 20, 20 }, [] (int, int) { return patch_colour; });
   GdkRectangle w = device_rect (state.window);
   ASSERT_LT (w.x + w.width, area_x) << "the main window would cover the pattern";
 
   // Select a swatch with a real click, then hold the eyedropper.
   point_at_middle (state.swatch_buttons[9]);
   desk::click_button (1);
-  ASSERT_TRUE (gui::wait_for ([] { return state.selected_swatch == 9; }));
+  ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 9; }));
   GdkRectangle b = device_rect (state.eyedropper_button);
   desk::move_pointer (b.x + 5 * scale (), b.y + b.height / 2);
   desk::press_button (1);
-  ASSERT_TRUE (gui::wait_for ([] { return state.eyedropper_active; }));
+  ASSERT_TRUE (desk::wait_until ([] { return state.eyedropper_active; }));
   EXPECT_NE (state.grabbed_seat, nullptr);
 
   // Between two pixels the pointer rests on a patch of another colour, so each pixel's
@@ -92,9 +91,9 @@ TEST (DevicePixels, EachDevicePixelUnderThePointerIsSampled)
     for (int i = 0; i < area_size; i++)
       {
         desk::move_pointer (patch_x + 10, patch_y + 10);
-        ASSERT_TRUE (gui::wait_for ([] { return gui::slider_values () == patch_colour; }));
+        ASSERT_TRUE (desk::wait_until ([] { return gui::slider_values () == patch_colour; }));
         desk::move_pointer (area_x + i, area_y + j);
-        ASSERT_TRUE (gui::wait_for ([] { return gui::slider_values () != patch_colour; }));
+        ASSERT_TRUE (desk::wait_until ([] { return gui::slider_values () != patch_colour; }));
         Rgb c = area_colour (i, j);
         if (gui::slider_values () != c || gui::text_of (state.rgb_output) != rgb_text (c))
           wrong += " (" + std::to_string (i) + "," + std::to_string (j) + ") read as "
@@ -105,9 +104,9 @@ TEST (DevicePixels, EachDevicePixelUnderThePointerIsSampled)
   // Release on pixel (3, 4): the swatch and its line of the palette file take it.
   const Rgb stored = area_colour (3, 4);
   desk::move_pointer (area_x + 3, area_y + 4);
-  ASSERT_TRUE (gui::wait_for ([stored] { return gui::slider_values () == stored; }));
+  ASSERT_TRUE (desk::wait_until ([stored] { return gui::slider_values () == stored; }));
   desk::release_button (1);
-  ASSERT_TRUE (gui::wait_for ([] { return !state.eyedropper_active; }));
+  ASSERT_TRUE (desk::wait_until ([] { return !state.eyedropper_active; }));
   EXPECT_EQ (state.grabbed_seat, nullptr);
   EXPECT_STREQ (gtk_button_get_label (GTK_BUTTON (state.eyedropper_button)), "🔍 Sample (hold)");
   std::vector<std::string> lines = gui::palette_lines ();
@@ -115,9 +114,6 @@ TEST (DevicePixels, EachDevicePixelUnderThePointerIsSampled)
   std::ostringstream want;
   want << stored.r << ' ' << stored.g << ' ' << stored.b;
   EXPECT_EQ (lines[9], want.str ());
-
-  screen_colours::hide (patch);
-  screen_colours::hide (area);
 }
 
 // The preview is painted at the scale: every device pixel of its area shows the colour.
@@ -128,8 +124,8 @@ TEST (DevicePixels, PreviewFillsItsAreaOnDevicePixels)
   GdkRectangle r = device_rect (state.preview_area);
   ASSERT_EQ (r.width, 100 * scale ());
   std::vector<Rgb> pixels;
-  ASSERT_TRUE (gui::wait_for ([&] {
-    pixels = screen_colours::pixels_in (r.x, r.y, r.width, r.height);
+  ASSERT_TRUE (desk::wait_until ([&] {
+    pixels = desk::capture ({ r.x, r.y, r.width, r.height }).pixels;
     return !pixels.empty () && pixels.front () == c && pixels.back () == c;
   })) << (pixels.empty ()
               ? std::string ("nothing read")

@@ -10,9 +10,14 @@
 #include <vector>
 
 #include "accessible.h"
-#include "desktop.h"
-#include "e2e.h"
-#include "screen_colours.h"
+#include "bands.h"
+#include "clipboard.h"
+#include "display.h"
+#include "files.h"
+#include "processes.h"
+#include "screen.h"
+#include "waiting.h"
+#include "window_manager.h"
 
 namespace
 {
@@ -53,13 +58,13 @@ protected:
   static void
   SetUpTestSuite ()
   {
-    screen_colours::paint_root (bands::root);
+    desk::paint_root (bands::root);
     bands_window = bands::show ();
   }
   static void
   TearDownTestSuite ()
   {
-    screen_colours::hide (bands_window);
+    bands_window.reset ();
   }
 
   void
@@ -68,17 +73,17 @@ protected:
     if (with_palette)
       {
         g_mkdir_with_parents ((home / ".config").c_str (), 0755);
-        e2e::write_file (palette_path (), palette_text ());
+        desk::write_file (palette_path (), palette_text ());
       }
     // The accessibility bridge is what lets the test find the controls by name.
-    e2e::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
-    window = e2e::wait_for_managed_window (program.pid, "Huevane");
+    desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
+    window = desk::wait_for_managed_window (program.pid, "Huevane");
     ASSERT_NE (window, 0u);
-    e2e::Rect frame = e2e::frame_rect (window);
+    desk::Rect frame = desk::frame_rect (window);
     ASSERT_LT (frame.x + frame.width, bands::x) << "the window would cover the test's colours";
-    rgb = accessible::find (program.pid, "text", "RGB value");
-    hex = accessible::find (program.pid, "text", "Hex value");
-    eyedropper = accessible::find (program.pid, "push button", "🔍 Sample (hold)");
+    rgb = desk::find_accessible (program.pid, "text", "RGB value");
+    hex = desk::find_accessible (program.pid, "text", "Hex value");
+    eyedropper = desk::find_accessible (program.pid, "push button", "🔍 Sample (hold)");
     ASSERT_TRUE (rgb && hex && eyedropper);
   }
 
@@ -91,44 +96,44 @@ protected:
   bool
   readouts_show (Rgb c)
   {
-    return e2e::wait_until (
+    return desk::wait_until (
         [&] { return rgb.text () == rgb_text (c) && hex.text () == hex_text (c); });
   }
 
   void
   press_eyedropper ()
   {
-    e2e::Rect r = eyedropper.extents ();
+    desk::Rect r = eyedropper.extents ();
     desk::move_pointer (r.x + 5, r.y + r.height / 2);
     desk::press_button (1);
-    ASSERT_TRUE (e2e::wait_until ([&] { return eyedropper.name () == "Sampling..."; }));
+    ASSERT_TRUE (desk::wait_until ([&] { return eyedropper.name () == "Sampling..."; }));
   }
 
   void
   release_eyedropper ()
   {
     desk::release_button (1);
-    ASSERT_TRUE (e2e::wait_until ([&] { return eyedropper.name () == "🔍 Sample (hold)"; }));
+    ASSERT_TRUE (desk::wait_until ([&] { return eyedropper.name () == "🔍 Sample (hold)"; }));
   }
 
-  static unsigned long bands_window;
-  e2e::TempDir home;
-  e2e::Process program;
-  e2e::Xid window = 0;
-  accessible::Control rgb, hex, eyedropper;
+  static std::unique_ptr<desk::ColourWindow> bands_window;
+  desk::TempDir home;
+  desk::Process program;
+  desk::Xid window = 0;
+  desk::Accessible rgb, hex, eyedropper;
 };
 
-unsigned long EndToEnd::bands_window = 0;
+std::unique_ptr<desk::ColourWindow> EndToEnd::bands_window;
 
 } // namespace
 
 TEST_F (EndToEnd, PickStoresTheSampledColourInTheSelectedSwatchAndItsLine)
 {
   ASSERT_NO_FATAL_FAILURE (start (true));
-  const std::string before = e2e::read_file (palette_path ());
-  accessible::Control swatch = accessible::find (program.pid, "push button", "Swatch 6");
+  const std::string before = desk::read_file (palette_path ());
+  desk::Accessible swatch = desk::find_accessible (program.pid, "push button", "Swatch 6");
   ASSERT_TRUE (swatch);
-  accessible::click (swatch);
+  desk::click (swatch);
   ASSERT_TRUE (readouts_show ({ 60, 190, 222 })) << "the click on swatch 6 made its colour current";
 
   press_eyedropper ();
@@ -143,9 +148,9 @@ TEST_F (EndToEnd, PickStoresTheSampledColourInTheSelectedSwatchAndItsLine)
   ASSERT_TRUE (readouts_show (bands::b));
   release_eyedropper ();
 
-  ASSERT_TRUE (e2e::wait_until ([&] { return e2e::read_file (palette_path ()) != before; }));
+  ASSERT_TRUE (desk::wait_until ([&] { return desk::read_file (palette_path ()) != before; }));
   std::vector<std::string> old_lines = lines_of (before),
-                           new_lines = lines_of (e2e::read_file (palette_path ()));
+                           new_lines = lines_of (desk::read_file (palette_path ()));
   ASSERT_EQ (new_lines.size (), 24u);
   EXPECT_EQ (new_lines[5], line_for (bands::b));
   for (int i = 0; i < 24; i++)
@@ -156,10 +161,10 @@ TEST_F (EndToEnd, PickStoresTheSampledColourInTheSelectedSwatchAndItsLine)
     }
 
   // The swatch shows the colour inside its selection ring.
-  e2e::Rect s = swatch.extents ();
-  ASSERT_TRUE (e2e::wait_until (
+  desk::Rect s = swatch.extents ();
+  ASSERT_TRUE (desk::wait_until (
       [&] { return desk::pixel_at (s.x + s.width / 2, s.y + s.height / 2) == bands::b; }));
-  e2e::Image image = e2e::capture ({ s.x + 6, s.y + 6, s.width - 12, s.height - 12 });
+  desk::Image image = desk::capture ({ s.x + 6, s.y + 6, s.width - 12, s.height - 12 });
   int other = 0;
   for (const Rgb &p : image.pixels)
     other += p != bands::b;
@@ -179,72 +184,56 @@ TEST_F (EndToEnd, ReleaseWithNoSwatchSelectedWritesNoFile)
   EXPECT_FALSE (g_file_test ((home / ".config").c_str (), G_FILE_TEST_EXISTS));
 
   // Once a swatch is selected, the same pick writes the file.
-  accessible::Control swatch = accessible::find (program.pid, "push button", "Swatch 1");
+  desk::Accessible swatch = desk::find_accessible (program.pid, "push button", "Swatch 1");
   ASSERT_TRUE (swatch);
-  accessible::click (swatch);
+  desk::click (swatch);
   ASSERT_TRUE (readouts_show ({ 127, 127, 127 }));
   press_eyedropper ();
   bands::point_at (0);
   ASSERT_TRUE (readouts_show (bands::a));
   release_eyedropper ();
-  ASSERT_TRUE (
-      e2e::wait_until ([&] { return g_file_test (palette_path ().c_str (), G_FILE_TEST_EXISTS); }));
-  std::vector<std::string> lines = lines_of (e2e::read_file (palette_path ()));
+  ASSERT_TRUE (desk::wait_until (
+      [&] { return g_file_test (palette_path ().c_str (), G_FILE_TEST_EXISTS); }));
+  std::vector<std::string> lines = lines_of (desk::read_file (palette_path ()));
   ASSERT_EQ (lines.size (), 24u);
   EXPECT_EQ (lines[0], line_for (bands::a));
 }
 
-namespace
-{
-
-// What a paste from CLIPBOARD gives another program, or nothing when no text is there.
-std::optional<std::string>
-paste ()
-{
-  e2e::Process xclip;
-  e2e::spawn (xclip, { "/usr/bin/xclip", "-o", "-selection", "clipboard" });
-  if (!xclip.wait_exit () || !xclip.exited_with (0))
-    return std::nullopt;
-  return xclip.stdout_text ();
-}
-
-} // namespace
-
 TEST_F (EndToEnd, CopiedTextOutlivesTheProgramWithAClipboardManager)
 {
-  e2e::Process manager;
-  e2e::spawn (manager, { "/usr/bin/parcellite", "-n" }, { { "HOME", home.path } });
+  desk::Process manager;
+  desk::spawn (manager, { "/usr/bin/parcellite", "-n" }, { { "HOME", home.path } });
   ASSERT_NO_FATAL_FAILURE (start (true));
-  accessible::Control swatch = accessible::find (program.pid, "push button", "Swatch 3");
+  desk::Accessible swatch = desk::find_accessible (program.pid, "push button", "Swatch 3");
   ASSERT_TRUE (swatch);
-  accessible::click (swatch);
+  desk::click (swatch);
   ASSERT_TRUE (readouts_show ({ 30, 220, 111 }));
 
-  accessible::Control copy = accessible::find (program.pid, "push button", "Copy hex value");
+  desk::Accessible copy = desk::find_accessible (program.pid, "push button", "Copy hex value");
   ASSERT_TRUE (copy);
-  accessible::click (copy);
-  ASSERT_TRUE (e2e::wait_until ([] { return paste () == "#1edc6f"; }));
+  desk::click (copy);
+  ASSERT_TRUE (desk::wait_until ([] { return desk::paste () == "#1edc6f"; }));
   // The manager has the text once it is in its history; then the program goes.
   std::string history = home / ".local/share/parcellite/history";
-  EXPECT_TRUE (e2e::wait_until ([&] {
-    return e2e::read_file (history).find ("#1edc6f") != std::string::npos;
+  EXPECT_TRUE (desk::wait_until ([&] {
+    return desk::read_file (history).find ("#1edc6f") != std::string::npos;
   })) << "the clipboard manager never took the text";
-  e2e::request_close (window);
+  desk::request_close (window);
   ASSERT_TRUE (program.wait_exit ());
 
   std::optional<std::string> pasted;
-  EXPECT_TRUE (e2e::wait_until ([&] { return (pasted = paste ()) == "#1edc6f"; }))
+  EXPECT_TRUE (desk::wait_until ([&] { return (pasted = desk::paste ()) == "#1edc6f"; }))
       << "pasted: " << pasted.value_or ("nothing");
 }
 
 TEST_F (EndToEnd, WithoutAClipboardManagerTheTextGoesWithTheProgram)
 {
   ASSERT_NO_FATAL_FAILURE (start (true));
-  accessible::Control copy = accessible::find (program.pid, "push button", "Copy RGB value");
+  desk::Accessible copy = desk::find_accessible (program.pid, "push button", "Copy RGB value");
   ASSERT_TRUE (copy);
-  accessible::click (copy);
-  ASSERT_TRUE (e2e::wait_until ([] { return paste () == "128,128,128"; }));
-  e2e::request_close (window);
+  desk::click (copy);
+  ASSERT_TRUE (desk::wait_until ([] { return desk::paste () == "128,128,128"; }));
+  desk::request_close (window);
   ASSERT_TRUE (program.wait_exit ());
-  EXPECT_EQ (paste (), std::nullopt);
+  EXPECT_EQ (desk::paste (), std::nullopt);
 }

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "app/state.h"
-#include "desktop.h"
+#include "bands.h"
+#include "display.h"
 #include "editor/channels.h"
 #include "gui.h"
 #include "sampler/eyedropper.h"
-#include "screen_colours.h"
+#include "screen.h"
+#include "waiting.h"
 
 namespace
 {
@@ -28,7 +30,7 @@ label ()
 bool
 sliders_show (Rgb c)
 {
-  return gui::wait_for ([c] { return gui::slider_values () == c; });
+  return desk::wait_until ([c] { return gui::slider_values () == c; });
 }
 
 // A client apart from the program and from the helpers' connection.
@@ -127,7 +129,7 @@ struct Passed
   bool
   reaches (int n)
   {
-    return gui::wait_for ([this, n] { return count >= n; });
+    return desk::wait_until ([this, n] { return count >= n; });
   }
 };
 
@@ -137,7 +139,7 @@ protected:
   static void
   SetUpTestSuite ()
   {
-    screen_colours::paint_root (bands::root);
+    desk::paint_root (bands::root);
     GdkRectangle w = gui::screen_rect (state.window);
     ASSERT_LT (w.x + w.width + 20, bands::x) << "the main window would cover the test's colours";
     bands_window = bands::show ();
@@ -146,7 +148,7 @@ protected:
   static void
   TearDownTestSuite ()
   {
-    screen_colours::hide (bands_window);
+    bands_window.reset ();
   }
 
   void
@@ -178,24 +180,24 @@ protected:
     GdkPoint p = eyedropper_point ();
     desk::move_pointer (p.x, p.y);
     // The button lights up under the pointer; the press samples what is drawn then.
-    EXPECT_TRUE (gui::wait_for ([] {
+    EXPECT_TRUE (desk::wait_until ([] {
       return gtk_widget_get_state_flags (state.eyedropper_button) & GTK_STATE_FLAG_PRELIGHT;
     }));
     Rgb under;
-    gui::wait_for ([&] {
+    desk::wait_until ([&] {
       under = desk::pixel_at (p.x, p.y);
-      gui::run_for (50);
+      desk::run_for (50);
       return desk::pixel_at (p.x, p.y) == under;
     });
     desk::press_button (1);
-    EXPECT_TRUE (gui::wait_for ([] { return state.eyedropper_active; }));
+    EXPECT_TRUE (desk::wait_until ([] { return state.eyedropper_active; }));
     return under;
   }
 
-  static unsigned long bands_window;
+  static std::unique_ptr<desk::ColourWindow> bands_window;
 };
 
-unsigned long Eyedropper::bands_window = 0;
+std::unique_ptr<desk::ColourWindow> Eyedropper::bands_window;
 
 } // namespace
 
@@ -255,7 +257,7 @@ TEST_F (Eyedropper, HoldGrabsThePointerForTheMainWindowAndFollowsIt)
   g_object_unref (watch);
 
   desk::release_button (1);
-  EXPECT_TRUE (gui::wait_for ([] { return !state.eyedropper_active; }));
+  EXPECT_TRUE (desk::wait_until ([] { return !state.eyedropper_active; }));
   EXPECT_EQ (label (), idle_label);
   EXPECT_EQ (state.grabbed_seat, nullptr);
   EXPECT_TRUE (pointer_is_free ());
@@ -268,7 +270,7 @@ TEST_F (Eyedropper, HoldGrabsThePointerForTheMainWindowAndFollowsIt)
 
   // Idle again: motion samples nothing.
   bands::point_at (0);
-  gui::run_for (100);
+  desk::run_for (100);
   EXPECT_EQ (gui::slider_values (), bands::b);
 }
 
@@ -341,7 +343,7 @@ TEST_F (Eyedropper, Button3ReleaseAndKeysDoNotEndTheHold)
   bands::point_at (2);
   EXPECT_TRUE (sliders_show (bands::c));
   desk::release_button (1);
-  EXPECT_TRUE (gui::wait_for ([] { return !state.eyedropper_active; }));
+  EXPECT_TRUE (desk::wait_until ([] { return !state.eyedropper_active; }));
   EXPECT_EQ (label (), idle_label);
   EXPECT_TRUE (pointer_is_free ());
 }
@@ -351,7 +353,7 @@ TEST_F (Eyedropper, Button3ReleaseAndKeysDoNotEndTheHold)
 TEST_F (Eyedropper, RefusedGrabStillBeginsTheHold)
 {
   gui::click (state.swatch_buttons[5]);
-  ASSERT_TRUE (gui::wait_for ([] { return state.selected_swatch == 5; }))
+  ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 5; }))
       << "selected " << state.selected_swatch;
   bands::point_at (0);
   gui::settle ();

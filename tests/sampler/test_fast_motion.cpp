@@ -6,11 +6,12 @@
 #include <string>
 
 #include "app/state.h"
-#include "desktop.h"
+#include "bands.h"
+#include "display.h"
 #include "gui.h"
-#include "motion_flood.h"
 #include "sampler/eyedropper.h"
-#include "screen_colours.h"
+#include "screen.h"
+#include "waiting.h"
 
 namespace
 {
@@ -44,7 +45,7 @@ protected:
   static void
   TearDownTestSuite ()
   {
-    screen_colours::hide (bands_window);
+    bands_window.reset ();
   }
 
   void
@@ -53,20 +54,20 @@ protected:
     GdkRectangle b = gui::screen_rect (state.eyedropper_button);
     desk::move_pointer (b.x + 5, b.y + b.height / 2);
     desk::press_button (1);
-    ASSERT_TRUE (gui::wait_for ([] { return state.eyedropper_active; }));
+    ASSERT_TRUE (desk::wait_until ([] { return state.eyedropper_active; }));
   }
 
   void
   TearDown () override
   {
     desk::release_button (1);
-    EXPECT_TRUE (gui::wait_for ([] { return !state.eyedropper_active; }));
+    EXPECT_TRUE (desk::wait_until ([] { return !state.eyedropper_active; }));
   }
 
-  static unsigned long bands_window;
+  static std::unique_ptr<desk::ColourWindow> bands_window;
 };
 
-unsigned long FastMotion::bands_window = 0;
+std::unique_ptr<desk::ColourWindow> FastMotion::bands_window;
 
 // One sample of the hold as the motion handler takes it, with the pointer moved to a pixel
 // of the band first, so that every sample reads and shows a new colour.
@@ -97,12 +98,12 @@ TEST_F (FastMotion, ReadoutsEndOnTheColourUnderTheLastPosition)
   for (int i = 0; i < 3000; i++)
     points.push_back ({ band_x (i % 3, i % 80), bands::y + 5 + i % 100 });
   points.push_back ({ band_x (2, 40), bands::y + 60 });
-  motion_flood::send (points);
-  EXPECT_TRUE (gui::wait_for ([] { return gui::slider_values () == bands::c; }, 10000));
+  desk::send_motions (points);
+  EXPECT_TRUE (desk::wait_until ([] { return gui::slider_values () == bands::c; }, 10000));
   EXPECT_EQ (gui::text_of (state.rgb_output), rgb_text (bands::c));
   EXPECT_EQ (gui::text_of (state.hex_output), hex_text (bands::c));
   EXPECT_TRUE (state.eyedropper_active);
-  gui::run_for (100);
+  desk::run_for (100);
   EXPECT_EQ (gui::slider_values (), bands::c) << "a late sample of an earlier position";
 }
 

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "app/state.h"
-#include "desktop.h"
+#include "display.h"
 #include "gui.h"
-#include "screen_colours.h"
+#include "screen.h"
+#include "waiting.h"
 
 namespace
 {
@@ -29,9 +30,9 @@ gdk_pixbuf_get_from_window (GdkWindow *, gint, gint, gint, gint)
 
 TEST (UnreadableScreen, HoldStoresWhatTheSlidersHeld)
 {
-  screen_colours::paint_root ({ 200, 10, 10 });
+  desk::paint_root ({ 200, 10, 10 });
   gui::click (state.swatch_buttons[3]);
-  ASSERT_TRUE (gui::wait_for ([] { return state.selected_swatch == 3; }));
+  ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 3; }));
   const Rgb before = gui::slider_values ();
   ASSERT_EQ (before, (Rgb{ 127, 127, 127 })) << "swatch 3 holds the default colour";
 
@@ -41,7 +42,7 @@ TEST (UnreadableScreen, HoldStoresWhatTheSlidersHeld)
   GdkRectangle b = gui::screen_rect (state.eyedropper_button);
   desk::move_pointer (b.x + 5, b.y + b.height / 2);
   desk::press_button (1);
-  ASSERT_TRUE (gui::wait_for ([] { return state.eyedropper_active; }));
+  ASSERT_TRUE (desk::wait_until ([] { return state.eyedropper_active; }));
   EXPECT_NE (state.grabbed_seat, nullptr);
   EXPECT_STREQ (gtk_button_get_label (GTK_BUTTON (state.eyedropper_button)), "Sampling...");
   int reads_at_press = reads;
@@ -52,17 +53,17 @@ TEST (UnreadableScreen, HoldStoresWhatTheSlidersHeld)
       desk::move_pointer (900 + 10 * i, 700 + 5 * i);
       gui::settle ();
     }
-  ASSERT_TRUE (gui::wait_for ([reads_at_press] { return reads > reads_at_press; }));
+  ASSERT_TRUE (desk::wait_until ([reads_at_press] { return reads > reads_at_press; }));
   EXPECT_EQ (gui::slider_values (), before);
   EXPECT_EQ (gui::text_of (state.rgb_output), "127,127,127");
   EXPECT_EQ (gui::text_of (state.hex_output), "#7f7f7f");
 
   gui::key ("BackSpace");
-  EXPECT_TRUE (gui::wait_for ([] { return gui::slider_values () == Rgb{ 127, 12, 127 }; }));
+  EXPECT_TRUE (desk::wait_until ([] { return gui::slider_values () == Rgb{ 127, 12, 127 }; }));
   EXPECT_TRUE (state.eyedropper_active);
 
   desk::release_button (1);
-  ASSERT_TRUE (gui::wait_for ([] { return !state.eyedropper_active; }));
+  ASSERT_TRUE (desk::wait_until ([] { return !state.eyedropper_active; }));
   EXPECT_EQ (state.grabbed_seat, nullptr);
   std::vector<std::string> lines = gui::palette_lines ();
   ASSERT_EQ (lines.size (), 24u);

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "accessible.h"
-#include "e2e.h"
+#include "files.h"
 #include "portal_double.h"
+#include "processes.h"
+#include "screen.h"
+#include "waiting.h"
 #include "wayland.h"
 
 using portal_double::Answer;
@@ -50,10 +53,10 @@ on_x11 ()
 // One run of the program in a HOME of its own.
 struct Session
 {
-  e2e::TempDir home;
-  e2e::Process program;
+  desk::TempDir home;
+  desk::Process program;
   wayland::Window window;
-  accessible::Control rgb, hex, eyedropper, swatch;
+  desk::Accessible rgb, hex, eyedropper, swatch;
 
   std::string
   palette_path () const
@@ -69,36 +72,36 @@ struct Session
     // entry into its window.
     wayland::move_pointer (0, 0);
     g_mkdir_with_parents ((home / ".config").c_str (), 0755);
-    e2e::write_file (palette_path (), palette_text ());
-    e2e::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
+    desk::write_file (palette_path (), palette_text ());
+    desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
     std::optional<wayland::Window> w = wayland::wait_for_window (program.pid);
     ASSERT_TRUE (w) << "the program's window never showed";
     window = *w;
-    rgb = accessible::find (program.pid, "text", "RGB value");
-    hex = accessible::find (program.pid, "text", "Hex value");
-    eyedropper = accessible::find (program.pid, "push button", idle_label);
-    swatch = accessible::find (program.pid, "push button", "Swatch 5");
+    rgb = desk::find_accessible (program.pid, "text", "RGB value");
+    hex = desk::find_accessible (program.pid, "text", "Hex value");
+    eyedropper = desk::find_accessible (program.pid, "push button", idle_label);
+    swatch = desk::find_accessible (program.pid, "push button", "Swatch 5");
     ASSERT_TRUE (rgb && hex && eyedropper && swatch);
     click (swatch);
-    ASSERT_TRUE (e2e::wait_until ([&] { return rgb.text () == rgb_of (swatch_colour); }));
+    ASSERT_TRUE (desk::wait_until ([&] { return rgb.text () == rgb_of (swatch_colour); }));
   }
 
-  e2e::Rect
-  on_screen (const accessible::Control &c) const
+  desk::Rect
+  on_screen (const desk::Accessible &c) const
   {
-    e2e::Rect r = c.extents_in_window ();
+    desk::Rect r = c.extents_in_window ();
     return { window.rect.x + r.x, window.rect.y + r.y, r.width, r.height };
   }
 
   void
-  move_to (const accessible::Control &c) const
+  move_to (const desk::Accessible &c) const
   {
-    e2e::Rect r = on_screen (c);
+    desk::Rect r = on_screen (c);
     wayland::move_pointer (r.x + r.width / 2, r.y + r.height / 2);
   }
 
   void
-  click (const accessible::Control &c) const
+  click (const desk::Accessible &c) const
   {
     move_to (c);
     wayland::press_button (1);
@@ -126,7 +129,7 @@ struct Session
   std::vector<Rgb>
   swatch_pixels () const
   {
-    e2e::Rect r = on_screen (swatch);
+    desk::Rect r = on_screen (swatch);
     return wayland::capture ({ r.x + r.width / 2 - 3, r.y + r.height / 2 - 3, 6, 6 }).pixels;
   }
 
@@ -140,12 +143,12 @@ struct Session
     EXPECT_EQ (hex.text (), hex_text);
     EXPECT_EQ (eyedropper.name (), idle_label);
     std::vector<Rgb> pixels;
-    EXPECT_TRUE (e2e::wait_until ([&] {
+    EXPECT_TRUE (desk::wait_until ([&] {
       pixels = swatch_pixels ();
       return pixels == std::vector<Rgb> (36, colour);
     })) << "swatch 5 shows "
         << (pixels.empty () ? "nothing" : rgb_of (pixels[0]));
-    EXPECT_EQ (e2e::read_file (palette_path ()), file);
+    EXPECT_EQ (desk::read_file (palette_path ()), file);
     EXPECT_EQ (program.stdout_text () + program.stderr_text (), "") << "a failure stays silent";
   }
 };
@@ -180,8 +183,8 @@ TEST (WaylandPick, EachAnswerOfThePickerShowsAndKeepsWhatItShould)
         return;
       Rgb expected = c.stored.value_or (swatch_colour);
       s.hold (expected);
-      ASSERT_TRUE (e2e::wait_until ([&] { return portal.picks () == 1; }));
-      ASSERT_TRUE (e2e::wait_until ([&] { return s.eyedropper.name () == idle_label; }));
+      ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }));
+      ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_label; }));
       std::string file = palette_text ();
       if (c.stored)
         file = palette_text (5, std::to_string (c.stored->r) + " " + std::to_string (c.stored->g)
@@ -205,13 +208,13 @@ TEST (WaylandPick, APressWhilePendingClosesThePick)
   Session s;
   ASSERT_NO_FATAL_FAILURE (s.start ());
   s.click (s.eyedropper);
-  ASSERT_TRUE (e2e::wait_until ([&] { return portal.picks () == 1; }));
-  ASSERT_TRUE (e2e::wait_until ([&] { return s.eyedropper.name () == "Sampling..."; }));
-  EXPECT_EQ (e2e::read_file (s.palette_path ()), palette_text ()) << "the release stored";
+  ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }));
+  ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == "Sampling..."; }));
+  EXPECT_EQ (desk::read_file (s.palette_path ()), palette_text ()) << "the release stored";
 
   s.click (s.eyedropper);
-  ASSERT_TRUE (e2e::wait_until ([&] { return portal.closes () == 1; }));
-  ASSERT_TRUE (e2e::wait_until ([&] { return s.eyedropper.name () == idle_label; }));
+  ASSERT_TRUE (desk::wait_until ([&] { return portal.closes () == 1; }));
+  ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_label; }));
   EXPECT_EQ (portal.picks (), 1) << "the second press started another pick";
   s.expect_shown_and_kept (swatch_colour, palette_text ());
 }
@@ -222,12 +225,12 @@ TEST (WaylandPick, ClosingTheWindowWhilePendingEndsTheProcessCleanly)
   Session s;
   ASSERT_NO_FATAL_FAILURE (s.start ());
   s.click (s.eyedropper);
-  ASSERT_TRUE (e2e::wait_until ([&] { return portal.picks () == 1; }));
+  ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }));
   wayland::close_window (s.program.pid);
   ASSERT_TRUE (s.program.wait_exit ());
   EXPECT_TRUE (s.program.exited_with (0));
   EXPECT_EQ (s.program.stdout_text () + s.program.stderr_text (), "");
-  EXPECT_EQ (e2e::read_file (s.palette_path ()), palette_text ());
+  EXPECT_EQ (desk::read_file (s.palette_path ()), palette_text ());
 }
 
 } // namespace

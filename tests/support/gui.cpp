@@ -4,13 +4,17 @@
 #include <fstream>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 
 #include "app/state.h"
 #include "app/window.h"
-#include "desktop.h"
+#include "display.h"
 #include "editor/channels.h"
+#include "files.h"
 #include "palette/swatches.h"
+#include "screen.h"
+#include "waiting.h"
 
 namespace gui
 {
@@ -18,7 +22,7 @@ namespace gui
 namespace
 {
 
-std::string home_dir;
+std::unique_ptr<desk::TempHome> temp_home;
 Startup startup_state;
 
 // What restore_startup brings back besides the Startup record.
@@ -33,19 +37,13 @@ struct Restored
 std::string
 palette_path ()
 {
-  return home_dir + "/.config/HuevaneColours";
+  return temp_home->palette ();
 }
 
 std::optional<std::string>
 palette_bytes ()
 {
-  gchar *contents = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents (palette_path ().c_str (), &contents, &length, nullptr))
-    return std::nullopt;
-  std::string bytes (contents, length);
-  g_free (contents);
-  return bytes;
+  return desk::file_bytes (palette_path ());
 }
 
 GtkAllocation
@@ -68,7 +66,7 @@ iterate_pending ()
 const std::string &
 home ()
 {
-  return home_dir;
+  return temp_home->path;
 }
 
 std::vector<std::string>
@@ -92,32 +90,6 @@ settle ()
     {
       gdk_display_sync (gdk_display_get_default ());
       iterate_pending ();
-    }
-}
-
-bool
-wait_for (const std::function<bool ()> &condition, int timeout_ms)
-{
-  gint64 end = g_get_monotonic_time () + gint64 (timeout_ms) * 1000;
-  while (true)
-    {
-      settle ();
-      if (condition ())
-        return true;
-      if (g_get_monotonic_time () > end)
-        return false;
-      g_usleep (2000);
-    }
-}
-
-void
-run_for (int ms)
-{
-  gint64 end = g_get_monotonic_time () + gint64 (ms) * 1000;
-  while (g_get_monotonic_time () < end)
-    {
-      settle ();
-      g_usleep (2000);
     }
 }
 
@@ -165,7 +137,7 @@ focus (GtkWidget *entry)
       settle ();
       desk::click_button (1);
       settle ();
-      wait_for ([entry] { return gtk_widget_has_focus (entry); });
+      desk::wait_until ([entry] { return gtk_widget_has_focus (entry); });
     }
   key ("End");
 }
@@ -232,7 +204,8 @@ restore_startup ()
   // release of a button that is not down.
   for (int button : { 1, 2, 3 })
     desk::release_button (button);
-  EXPECT_TRUE (wait_for ([] { return !state.eyedropper_active; })) << "a hold would not end";
+  EXPECT_TRUE (desk::wait_until ([] { return !state.eyedropper_active; }))
+      << "a hold would not end";
   // The screen's far corner, off the window: no swatch or button is hovered.
   GdkWindow *root = gdk_get_default_root_window ();
   int scale = gdk_window_get_scale_factor (root);
@@ -264,7 +237,7 @@ restore_startup ()
   if (now.width != w.width || now.height != w.height)
     {
       gtk_window_resize (GTK_WINDOW (state.window), w.width, w.height);
-      EXPECT_TRUE (wait_for (
+      EXPECT_TRUE (desk::wait_until (
           [&w] {
             GtkAllocation a = window_allocation ();
             return a.width == w.width && a.height == w.height;
@@ -294,24 +267,13 @@ public:
   void
   SetUp () override
   {
-    gchar *dir = g_dir_make_tmp ("huevane-test-XXXXXX", nullptr);
-    gui::home_dir = dir;
-    g_free (dir);
-    g_setenv ("HOME", gui::home_dir.c_str (), TRUE);
+    gui::temp_home = std::make_unique<desk::TempHome> ();
     if (const char *palette = g_getenv ("HUEVANE_TEST_PALETTE"))
       {
-        gchar *config = g_build_filename (gui::home_dir.c_str (), ".config", nullptr);
-        g_mkdir_with_parents (config, 0755);
-        gchar *contents = nullptr;
-        gsize length = 0;
-        if (g_file_get_contents (palette, &contents, &length, nullptr))
-          {
-            gchar *path = g_build_filename (config, "HuevaneColours", nullptr);
-            g_file_set_contents (path, contents, length, nullptr);
-            g_free (path);
-            g_free (contents);
-          }
-        g_free (config);
+        std::optional<std::string> bytes = desk::file_bytes (palette);
+        ASSERT_TRUE (bytes) << "cannot read " << palette;
+        g_mkdir_with_parents (gui::temp_home->config ().c_str (), 0755);
+        desk::write_file (gui::palette_path (), *bytes);
       }
 
     app = gtk_application_new ("io.github.huevane.HuevaneTest", G_APPLICATION_NON_UNIQUE);
@@ -320,7 +282,7 @@ public:
     gui::startup_state
         = { gui::slider_values (), gui::entry_texts (), gui::text_of (state.rgb_output),
             gui::text_of (state.hex_output), state.selected_swatch };
-    ASSERT_TRUE (gui::wait_for (
+    ASSERT_TRUE (desk::wait_until (
         [] {
           GdkWindow *w = gtk_widget_get_window (state.window);
           return w && gdk_window_is_viewable (w)
@@ -330,7 +292,7 @@ public:
         << "the window was never mapped and focused";
     // Drawn: the preview shows the start-up colour on the screen, whose pixels are device
     // pixels.
-    ASSERT_TRUE (gui::wait_for (
+    ASSERT_TRUE (desk::wait_until (
         [] {
           GdkRectangle p = gui::screen_rect (state.preview_area);
           int s = gdk_window_get_scale_factor (gtk_widget_get_window (state.window));
@@ -350,10 +312,7 @@ public:
     gtk_widget_destroy (state.window);
     gui::settle ();
     g_object_unref (app);
-    gchar *argv[] = { const_cast<gchar *> ("rm"), const_cast<gchar *> ("-rf"),
-                      const_cast<gchar *> (gui::home_dir.c_str ()), nullptr };
-    g_spawn_sync (nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr);
+    gui::temp_home.reset ();
   }
 
 private:
@@ -377,6 +336,7 @@ main (int argc, char **argv)
 {
   ::testing::InitGoogleTest (&argc, argv);
   gtk_init (&argc, &argv);
+  desk::run_while_waiting (gui::settle);
   ::testing::AddGlobalTestEnvironment (new WindowEnvironment);
   ::testing::UnitTest::GetInstance ()->listeners ().Append (new StartupBeforeEachTest);
   return RUN_ALL_TESTS ();

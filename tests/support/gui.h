@@ -4,7 +4,6 @@
 // program pass in any order.
 #pragma once
 
-#include <functional>
 #include <gtk/gtk.h>
 #include <string>
 #include <vector>
@@ -20,14 +19,9 @@ const std::string &home ();
 // The lines of the palette file in that HOME; none if there is no file.
 std::vector<std::string> palette_lines ();
 
-// Lets the toolkit handle everything the X server has for it, until nothing is left.
+// Lets the toolkit handle everything the X server has for it, until nothing is left. Every
+// wait of the driver (desk::wait_until, desk::run_for) does this before each look.
 void settle ();
-
-// Runs the main loop until the condition holds or the time runs out; true if it holds.
-bool wait_for (const std::function<bool ()> &condition, int timeout_ms = 3000);
-
-// Runs the main loop for a while, for checks that something does not happen.
-void run_for (int ms);
 
 // A widget's allocation in root-window coordinates.
 GdkRectangle screen_rect (GtkWidget *widget);

@@ -5,6 +5,8 @@
 #include <json-glib/json-glib.h>
 #include <wayland-client.h>
 
+#include "processes.h"
+#include "waiting.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 #include <cstdio>
@@ -17,52 +19,6 @@ namespace wayland
 
 namespace
 {
-
-// Runs a program to its end; its standard output, or none if it could not run or failed.
-std::optional<std::string>
-run (const std::vector<std::string> &args)
-{
-  std::vector<char *> argv;
-  for (const std::string &a : args)
-    argv.push_back (const_cast<char *> (a.c_str ()));
-  argv.push_back (nullptr);
-  char *out = nullptr;
-  int status = 0;
-  GError *error = nullptr;
-  gboolean ran = g_spawn_sync (nullptr, argv.data (), nullptr,
-                               GSpawnFlags (G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
-                               nullptr, nullptr, &out, nullptr, &status, &error);
-  g_clear_error (&error);
-  std::optional<std::string> result;
-  if (ran && g_spawn_check_wait_status (status, nullptr))
-    result = std::string (out ? out : "");
-  g_free (out);
-  return result;
-}
-
-// Binary output (a PPM image) may hold zero bytes, which the text runner above would cut.
-std::optional<std::string>
-run_binary (const std::vector<std::string> &args)
-{
-  std::string command;
-  for (const std::string &a : args)
-    {
-      char *quoted = g_shell_quote (a.c_str ());
-      command += std::string (quoted) + " ";
-      g_free (quoted);
-    }
-  FILE *pipe = popen ((command + "2>/dev/null").c_str (), "r");
-  if (!pipe)
-    return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  size_t n;
-  while ((n = fread (buffer, 1, sizeof buffer, pipe)) > 0)
-    bytes.append (buffer, n);
-  if (pclose (pipe) != 0)
-    return std::nullopt;
-  return bytes;
-}
 
 const char *
 member_string (JsonObject *o, const char *name)
@@ -111,7 +67,7 @@ find_window (JsonNode *node, pid_t pid)
 std::optional<Window>
 window_of (pid_t pid)
 {
-  std::optional<std::string> tree = run ({ "swaymsg", "-r", "-t", "get_tree" });
+  std::optional<std::string> tree = desk::run ({ "swaymsg", "-r", "-t", "get_tree" });
   if (!tree)
     return std::nullopt;
   JsonParser *parser = json_parser_new ();
@@ -128,7 +84,7 @@ output_size ()
 {
   static std::pair<int, int> size = [] {
     std::pair<int, int> s{ 0, 0 };
-    std::optional<std::string> outputs = run ({ "swaymsg", "-r", "-t", "get_outputs" });
+    std::optional<std::string> outputs = desk::run ({ "swaymsg", "-r", "-t", "get_outputs" });
     JsonParser *parser = json_parser_new ();
     if (outputs && json_parser_load_from_data (parser, outputs->c_str (), -1, nullptr))
       {
@@ -222,12 +178,12 @@ std::optional<Window>
 wait_for_window (pid_t pid, int timeout_ms)
 {
   std::optional<Window> found;
-  e2e::wait_until (
+  desk::wait_until (
       [&] {
         found = window_of (pid);
         return found && found->rect.width > 0 && found->rect.height > 0;
       },
-      timeout_ms);
+      timeout_ms, "a window of process " + std::to_string (pid) + " on the compositor");
   if (found && (found->rect.width <= 0 || found->rect.height <= 0))
     found.reset ();
   return found;
@@ -236,7 +192,7 @@ wait_for_window (pid_t pid, int timeout_ms)
 void
 close_window (pid_t pid)
 {
-  run ({ "swaymsg", "[pid=" + std::to_string (pid) + "]", "kill" });
+  desk::run ({ "swaymsg", "[pid=" + std::to_string (pid) + "]", "kill" });
 }
 
 void
@@ -269,13 +225,13 @@ click_at (int x, int y)
   release_button (1);
 }
 
-e2e::Image
-capture (e2e::Rect area)
+desk::Image
+capture (desk::Rect area)
 {
-  e2e::Image image;
+  desk::Image image;
   std::ostringstream geometry;
   geometry << area.x << "," << area.y << " " << area.width << "x" << area.height;
-  std::optional<std::string> ppm = run_binary ({ "grim", "-t", "ppm", "-g", geometry.str (), "-" });
+  std::optional<std::string> ppm = desk::run ({ "grim", "-t", "ppm", "-g", geometry.str (), "-" });
   if (!ppm)
     return image;
   std::istringstream in (*ppm);

@@ -7,7 +7,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "e2e.h"
+#include "screen.h"
 
 namespace wayland
 {
@@ -15,7 +15,7 @@ namespace wayland
 // A window of the process as the compositor shows it, on Wayland or through Xwayland.
 struct Window
 {
-  e2e::Rect rect;       // its contents on the screen
+  desk::Rect rect;      // its contents on the screen
   std::string app_id;   // a Wayland window's app_id, "" for an X11 one
   std::string wm_class; // an X11 window's WM_CLASS class, "" for a Wayland one
   std::string wm_instance;
@@ -34,6 +34,6 @@ void release_button (int button);
 void click_at (int x, int y);
 
 // Screen pixels of a rectangle, read back from the compositor.
-e2e::Image capture (e2e::Rect area);
+desk::Image capture (desk::Rect area);
 
 } // namespace wayland

@@ -1,8 +1,7 @@
-// Test helpers that act on the X display from outside: XTest input and screen pixels.
-#include "desktop.h"
+// The X display as a person at the desk meets it: XTest input.
+#include "display.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -11,16 +10,20 @@
 namespace desk
 {
 
+void
+give_up (const std::string &what)
+{
+  std::fprintf (stderr, "desk: %s\n", what.c_str ());
+  std::abort ();
+}
+
 Display *
 display ()
 {
   static Display *dpy = [] {
     Display *d = XOpenDisplay (nullptr);
     if (!d)
-      {
-        std::fprintf (stderr, "desk: cannot open display\n");
-        std::abort ();
-      }
+      give_up ("cannot open display");
     return d;
   }();
   return dpy;
@@ -69,10 +72,7 @@ keycode_of (const std::string &name)
   KeySym sym = XStringToKeysym (name.c_str ());
   KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode (display (), sym);
   if (code == 0)
-    {
-      std::fprintf (stderr, "desk: no key for '%s'\n", name.c_str ());
-      std::abort ();
-    }
+    give_up ("no key for '" + name + "'");
   return code;
 }
 
@@ -139,17 +139,24 @@ type_text (const std::string &text)
     }
 }
 
-Rgb
-pixel_at (int x, int y)
+void
+queue_motion (int x, int y)
 {
-  Display *dpy = display ();
-  XImage *image = XGetImage (dpy, DefaultRootWindow (dpy), x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image)
-    return { -1, -1, -1 };
-  unsigned long p = XGetPixel (image, 0, 0);
-  XDestroyImage (image);
-  return { static_cast<int> ((p >> 16) & 0xff), static_cast<int> ((p >> 8) & 0xff),
-           static_cast<int> (p & 0xff) };
+  XTestFakeMotionEvent (display (), -1, x, y, CurrentTime);
+}
+
+void
+flush ()
+{
+  XFlush (display ());
+}
+
+void
+send_motions (const std::vector<std::pair<int, int>> &points)
+{
+  for (auto [x, y] : points)
+    queue_motion (x, y);
+  sync ();
 }
 
 } // namespace desk

@@ -1,0 +1,236 @@
+// The screen as a person at the desk sees it.
+#include "screen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <glib.h>
+#include <utility>
+
+#include "display.h"
+#include "processes.h"
+#include "waiting.h"
+
+namespace desk
+{
+
+namespace
+{
+
+Rgb
+colour_of (unsigned long pixel)
+{
+  return { int ((pixel >> 16) & 0xff), int ((pixel >> 8) & 0xff), int (pixel & 0xff) };
+}
+
+unsigned long
+pixel_of (Rgb c)
+{
+  return (static_cast<unsigned long> (c.r) << 16) | (static_cast<unsigned long> (c.g) << 8)
+         | static_cast<unsigned long> (c.b);
+}
+
+void
+wait_for_pixel (int x, int y, Rgb colour)
+{
+  if (!wait_until ([&] { return pixel_at (x, y) == colour; }, 2000))
+    give_up ("(" + std::to_string (x) + "," + std::to_string (y) + ") never showed its colour");
+}
+
+// A window at `where`, filled with its background (a pixel value or a pixmap), that the
+// window manager leaves alone unless managed.
+Xid
+create_window (Rect where, unsigned long mask, XSetWindowAttributes &attrs, bool managed,
+               bool keep_above)
+{
+  Display *d = display ();
+  attrs.override_redirect = managed ? False : True;
+  Xid id = XCreateWindow (d, DefaultRootWindow (d), where.x, where.y, unsigned (where.width),
+                          unsigned (where.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                          mask | CWOverrideRedirect, &attrs);
+  // Ask to be placed where we say, not where the window manager would choose.
+  XSizeHints hints{};
+  hints.flags = USPosition | PPosition | USSize;
+  hints.x = where.x;
+  hints.y = where.y;
+  hints.width = where.width;
+  hints.height = where.height;
+  XSetWMNormalHints (d, id, &hints);
+  if (keep_above)
+    {
+      Atom above = XInternAtom (d, "_NET_WM_STATE_ABOVE", False);
+      XChangeProperty (d, id, XInternAtom (d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                       reinterpret_cast<unsigned char *> (&above), 1);
+    }
+  XMapRaised (d, id);
+  sync ();
+  return id;
+}
+
+} // namespace
+
+Rgb
+pixel_at (int x, int y)
+{
+  Display *dpy = display ();
+  XImage *image = XGetImage (dpy, DefaultRootWindow (dpy), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image)
+    return { -1, -1, -1 };
+  Rgb c = colour_of (XGetPixel (image, 0, 0));
+  XDestroyImage (image);
+  return c;
+}
+
+Image
+capture (Rect area)
+{
+  Display *d = display ();
+  // Only what is on the screen can be read.
+  int screen_w = DisplayWidth (d, DefaultScreen (d)),
+      screen_h = DisplayHeight (d, DefaultScreen (d));
+  int x0 = std::max (area.x, 0), y0 = std::max (area.y, 0);
+  int x1 = std::min (area.x + area.width, screen_w), y1 = std::min (area.y + area.height, screen_h);
+  area = { x0, y0, std::max (x1 - x0, 0), std::max (y1 - y0, 0) };
+  Image image;
+  image.area = area;
+  if (area.width == 0 || area.height == 0)
+    return image;
+  XImage *x = XGetImage (d, DefaultRootWindow (d), area.x, area.y, unsigned (area.width),
+                         unsigned (area.height), AllPlanes, ZPixmap);
+  if (!x)
+    give_up ("cannot read the screen");
+  image.pixels.reserve (size_t (area.width) * size_t (area.height));
+  for (int y = 0; y < area.height; y++)
+    for (int px = 0; px < area.width; px++)
+      image.pixels.push_back (colour_of (XGetPixel (x, px, y)));
+  XDestroyImage (x);
+  return image;
+}
+std::vector<Rect>
+solid_areas (const Image &image, Rgb colour, int min_run)
+{
+  const int w = image.area.width, h = image.area.height;
+  auto idx = [w] (int x, int y) { return size_t (y) * size_t (w) + size_t (x); };
+  std::vector<int> hrun (size_t (w) * size_t (h), 0), vrun (hrun.size (), 0);
+  // Run lengths through each pixel of the colour, along its row and along its column.
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w;)
+      {
+        int end = x;
+        while (end < w && image.at (end, y) == colour)
+          end++;
+        for (int i = x; i < end; i++)
+          hrun[idx (i, y)] = end - x;
+        x = end == x ? x + 1 : end;
+      }
+  for (int x = 0; x < w; x++)
+    for (int y = 0; y < h;)
+      {
+        int end = y;
+        while (end < h && image.at (x, end) == colour)
+          end++;
+        for (int i = y; i < end; i++)
+          vrun[idx (x, i)] = end - y;
+        y = end == y ? y + 1 : end;
+      }
+  std::vector<char> solid (hrun.size ());
+  for (size_t i = 0; i < solid.size (); i++)
+    solid[i] = hrun[i] >= min_run && vrun[i] >= min_run;
+
+  std::vector<Rect> areas;
+  std::vector<std::pair<int, int>> stack;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      {
+        if (!solid[idx (x, y)])
+          continue;
+        int x0 = x, y0 = y, x1 = x, y1 = y;
+        solid[idx (x, y)] = 0;
+        stack.push_back ({ x, y });
+        while (!stack.empty ())
+          {
+            auto [cx, cy] = stack.back ();
+            stack.pop_back ();
+            x0 = std::min (x0, cx), x1 = std::max (x1, cx);
+            y0 = std::min (y0, cy), y1 = std::max (y1, cy);
+            const std::pair<int, int> next[]
+                = { { cx + 1, cy }, { cx - 1, cy }, { cx, cy + 1 }, { cx, cy - 1 } };
+            for (auto [nx, ny] : next)
+              if (nx >= 0 && ny >= 0 && nx < w && ny < h && solid[idx (nx, ny)])
+                {
+                  solid[idx (nx, ny)] = 0;
+                  stack.push_back ({ nx, ny });
+                }
+          }
+        areas.push_back ({ image.area.x + x0, image.area.y + y0, x1 - x0 + 1, y1 - y0 + 1 });
+      }
+  return areas;
+}
+
+void
+paint_root (Rgb colour)
+{
+  gchar *solid = g_strdup_printf ("#%02x%02x%02x", colour.r, colour.g, colour.b);
+  std::optional<std::string> ran = run ({ "xsetroot", "-solid", solid });
+  g_free (solid);
+  if (!ran)
+    give_up ("xsetroot failed");
+  // A corner of the screen that no window covers.
+  Display *dpy = display ();
+  wait_for_pixel (DisplayWidth (dpy, DefaultScreen (dpy)) - 1,
+                  DisplayHeight (dpy, DefaultScreen (dpy)) - 1, colour);
+}
+
+ColourWindow::ColourWindow (Rect where, Rgb colour, bool keep_above, bool managed)
+{
+  XSetWindowAttributes attrs{};
+  attrs.background_pixel = pixel_of (colour);
+  id = create_window (where, CWBackPixel, attrs, managed, keep_above);
+}
+
+ColourWindow::ColourWindow (Rect where, const std::function<Rgb (int, int)> &colour)
+{
+  Display *dpy = display ();
+  Window root = DefaultRootWindow (dpy);
+  int screen = DefaultScreen (dpy);
+  int depth = DefaultDepth (dpy, screen);
+  // One image sent in one request: a large pattern is up at once.
+  char *data = static_cast<char *> (std::malloc (size_t (where.width) * where.height * 4));
+  XImage *image = XCreateImage (dpy, DefaultVisual (dpy, screen), depth, ZPixmap, 0, data,
+                                where.width, where.height, 32, 0);
+  for (int j = 0; j < where.height; j++)
+    for (int i = 0; i < where.width; i++)
+      XPutPixel (image, i, j, pixel_of (colour (i, j)));
+  Pixmap pixmap = XCreatePixmap (dpy, root, where.width, where.height, depth);
+  GC gc = XCreateGC (dpy, pixmap, 0, nullptr);
+  XPutImage (dpy, pixmap, gc, image, 0, 0, 0, 0, where.width, where.height);
+  XFreeGC (dpy, gc);
+  XDestroyImage (image);
+  // The pattern is the window's background, which the server paints by itself: no drawing
+  // on exposure is needed however the window is covered and uncovered.
+  XSetWindowAttributes attrs{};
+  attrs.background_pixmap = pixmap;
+  id = create_window (where, CWBackPixmap, attrs, false, false);
+  XFreePixmap (dpy, pixmap);
+  for (int j = 0; j < where.height; j += std::max (1, where.height - 1))
+    for (int i = 0; i < where.width; i += std::max (1, where.width - 1))
+      wait_for_pixel (where.x + i, where.y + j, colour (i, j));
+}
+
+ColourWindow::~ColourWindow ()
+{
+  XDestroyWindow (display (), id);
+  sync ();
+}
+
+void
+ColourWindow::raise () const
+{
+  XRaiseWindow (display (), id);
+  sync ();
+}
+
+} // namespace desk
