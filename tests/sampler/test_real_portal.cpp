@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "accessible.h"
-#include "e2e.h"
+#include "files.h"
+#include "processes.h"
 #include "real_portal.h"
+#include "screen.h"
+#include "waiting.h"
 #include "wayland.h"
 
 namespace
@@ -100,24 +103,24 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
   real_portal::Stack portal;
   ASSERT_TRUE (portal.ready ()) << portal.output ();
 
-  e2e::TempDir home;
+  desk::TempDir home;
   const std::string palette_path = home / ".config/HuevaneColours";
   g_mkdir_with_parents ((home / ".config").c_str (), 0755);
-  e2e::write_file (palette_path, palette_text ());
-  e2e::Process program;
-  e2e::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
+  desk::write_file (palette_path, palette_text ());
+  desk::Process program;
+  desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
   std::optional<wayland::Window> window = wayland::wait_for_window (program.pid);
   ASSERT_TRUE (window) << "the program's window never showed";
-  accessible::Control rgb = accessible::find (program.pid, "text", "RGB value");
-  accessible::Control hex = accessible::find (program.pid, "text", "Hex value");
-  accessible::Control eyedropper = accessible::find (program.pid, "push button", idle_label);
+  desk::Accessible rgb = desk::find_accessible (program.pid, "text", "RGB value");
+  desk::Accessible hex = desk::find_accessible (program.pid, "text", "Hex value");
+  desk::Accessible eyedropper = desk::find_accessible (program.pid, "push button", idle_label);
   ASSERT_TRUE (rgb && hex && eyedropper);
-  auto on_screen = [&] (const accessible::Control &c) {
-    e2e::Rect r = c.extents_in_window ();
-    return e2e::Rect{ window->rect.x + r.x, window->rect.y + r.y, r.width, r.height };
+  auto on_screen = [&] (const desk::Accessible &c) {
+    desk::Rect r = c.extents_in_window ();
+    return desk::Rect{ window->rect.x + r.x, window->rect.y + r.y, r.width, r.height };
   };
-  auto click = [&] (const accessible::Control &c) {
-    e2e::Rect r = on_screen (c);
+  auto click = [&] (const desk::Accessible &c) {
+    desk::Rect r = on_screen (c);
     wayland::click_at (r.x + r.width / 2, r.y + r.height / 2);
   };
 
@@ -137,48 +140,48 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
       // With the pointer on the point, a capture must still show the paint: the compositor
       // draws the cursor into captures, so it needs a transparent cursor theme.
       wayland::move_pointer (x, y);
-      ASSERT_TRUE (e2e::wait_until ([&] { return pixel_at (x, y) == c.painted; }))
+      ASSERT_TRUE (desk::wait_until ([&] { return pixel_at (x, y) == c.painted; }))
           << "the painted point shows " << shown (pixel_at (x, y))
           << "; is XCURSOR_PATH a transparent theme, as for the compositor?";
 
-      accessible::Control swatch
-          = accessible::find (program.pid, "push button", "Swatch " + std::to_string (c.swatch));
+      desk::Accessible swatch = desk::find_accessible (program.pid, "push button",
+                                                       "Swatch " + std::to_string (c.swatch));
       ASSERT_TRUE (swatch);
       click (swatch);
       Rgb before = { 10 * c.swatch, 250 - 10 * c.swatch, 37 * c.swatch % 256 };
-      ASSERT_TRUE (e2e::wait_until ([&] { return rgb.text () == rgb_of (before); }))
+      ASSERT_TRUE (desk::wait_until ([&] { return rgb.text () == rgb_of (before); }))
           << "the click on the swatch did not make its colour current; the readout shows "
           << rgb.text ();
 
       click (eyedropper);
-      ASSERT_TRUE (e2e::wait_until ([&] { return eyedropper.name () == "Sampling..."; }));
+      ASSERT_TRUE (desk::wait_until ([&] { return eyedropper.name () == "Sampling..."; }));
       // The picker's overlay tints the screen once it is up to take the click.
-      ASSERT_TRUE (e2e::wait_until ([&] {
+      ASSERT_TRUE (desk::wait_until ([&] {
         std::optional<Rgb> p = pixel_at (x, y);
         return portal.picker_running () && p && *p != c.painted;
       })) << "the desktop's picker never showed\n"
           << portal.output ();
-      EXPECT_EQ (lines_of (e2e::read_file (palette_path)), expected_lines)
+      EXPECT_EQ (lines_of (desk::read_file (palette_path)), expected_lines)
           << "the release on the eyedropper stored a colour";
       wayland::click_at (x, y);
 
-      ASSERT_TRUE (e2e::wait_until ([&] { return eyedropper.name () == idle_label; }))
+      ASSERT_TRUE (desk::wait_until ([&] { return eyedropper.name () == idle_label; }))
           << "the pick never ended\n"
           << portal.output ();
-      EXPECT_TRUE (e2e::wait_until ([&] { return rgb.text () == rgb_of (c.painted); }))
+      EXPECT_TRUE (desk::wait_until ([&] { return rgb.text () == rgb_of (c.painted); }))
           << "the readout shows " << rgb.text ();
       EXPECT_EQ (hex.text (), hex_of (c.painted));
-      e2e::Rect s = on_screen (swatch);
+      desk::Rect s = on_screen (swatch);
       std::vector<Rgb> pixels;
-      EXPECT_TRUE (e2e::wait_until ([&] {
+      EXPECT_TRUE (desk::wait_until ([&] {
         pixels = wayland::capture ({ s.x + s.width / 2 - 3, s.y + s.height / 2 - 3, 6, 6 }).pixels;
         return pixels == std::vector<Rgb> (36, c.painted);
       })) << "the swatch shows "
           << (pixels.empty () ? "nothing" : rgb_of (pixels[0]));
       expected_lines[c.swatch - 1] = line_of (c.painted);
-      EXPECT_TRUE (e2e::wait_until ([&] {
-        return lines_of (e2e::read_file (palette_path)) == expected_lines;
-      })) << e2e::read_file (palette_path);
+      EXPECT_TRUE (desk::wait_until ([&] {
+        return lines_of (desk::read_file (palette_path)) == expected_lines;
+      })) << desk::read_file (palette_path);
     }
   EXPECT_EQ (program.stdout_text () + program.stderr_text (), "");
 }

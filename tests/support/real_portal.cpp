@@ -7,7 +7,9 @@
 #include <fstream>
 #include <vector>
 
-#include "e2e.h"
+#include "files.h"
+#include "processes.h"
+#include "waiting.h"
 
 namespace real_portal
 {
@@ -63,7 +65,7 @@ descendants (pid_t root)
 {
   std::vector<pid_t> found{ root };
   for (size_t i = 0; i < found.size (); i++)
-    for (const std::string &entry : e2e::list_directory ("/proc"))
+    for (const std::string &entry : desk::list_directory ("/proc"))
       {
         pid_t pid = pid_t (std::atol (entry.c_str ()));
         if (pid > 0 && parent_of (pid) == found[i])
@@ -77,7 +79,7 @@ descendants (pid_t root)
 
 struct Processes
 {
-  e2e::Process pipewire, wlr, gtk, portal;
+  desk::Process pipewire, wlr, gtk, portal;
 };
 
 std::string
@@ -105,7 +107,7 @@ Stack::Stack () : processes_ (std::make_unique<Processes> ())
     return;
   // The frontend picks its back ends by the desktop's name; the toolkit's warnings about the
   // services a full session would have are no failure of theirs.
-  const std::vector<e2e::EnvChange> env = {
+  const std::vector<desk::EnvChange> env = {
     { "XDG_CURRENT_DESKTOP", "sway" },
     { "G_DEBUG", "", true },
     { "GDK_BACKEND", "wayland" },
@@ -114,24 +116,25 @@ Stack::Stack () : processes_ (std::make_unique<Processes> ())
   g_autofree gchar *pipewire = g_find_program_in_path ("pipewire");
   if (!pipewire)
     return;
-  e2e::spawn (processes_->pipewire, { pipewire }, env);
+  desk::spawn (processes_->pipewire, { pipewire }, env);
   // The wlroots back end gives up at once when pipewire is not there yet.
-  bool up = e2e::wait_until (
+  bool up = desk::wait_until (
       [&] { return g_file_test (pipewire_socket.c_str (), G_FILE_TEST_EXISTS); });
   if (up)
     {
-      e2e::spawn (processes_->wlr, { wlr_backend }, env);
-      e2e::spawn (processes_->gtk, { gtk_backend }, env);
+      desk::spawn (processes_->wlr, { wlr_backend }, env);
+      desk::spawn (processes_->gtk, { gtk_backend }, env);
       // The frontend looks its back ends up once, as it starts.
-      up = e2e::wait_until ([&] {
+      up = desk::wait_until ([&] {
         return name_has_owner (bus, "org.freedesktop.impl.portal.desktop.wlr")
                && name_has_owner (bus, "org.freedesktop.impl.portal.desktop.gtk");
       });
     }
   if (up)
     {
-      e2e::spawn (processes_->portal, { frontend }, env);
-      up = e2e::wait_until ([&] { return name_has_owner (bus, "org.freedesktop.portal.Desktop"); });
+      desk::spawn (processes_->portal, { frontend }, env);
+      up = desk::wait_until (
+          [&] { return name_has_owner (bus, "org.freedesktop.portal.Desktop"); });
     }
   ready_ = up;
 }
@@ -152,7 +155,7 @@ std::string
 Stack::output () const
 {
   std::string text;
-  const std::pair<const char *, const e2e::Process *> all[] = {
+  const std::pair<const char *, const desk::Process *> all[] = {
     { "pipewire", &processes_->pipewire },
     { "wlr", &processes_->wlr },
     { "gtk", &processes_->gtk },
