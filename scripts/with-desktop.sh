@@ -5,7 +5,7 @@
 #
 #   scripts/with-desktop.sh [--scale N] [--no-wm] COMMAND [ARG...]
 set -u
-. "$(dirname "$0")/session-bus.sh"
+. "$(dirname "$0")/private-session.sh"
 
 scale=1
 wm=1
@@ -40,17 +40,6 @@ if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
   status=$?
   exit $status
 fi
-
-# Everything started in the session carries this mark in its environment, so that it can be
-# found and stopped even after its parent has gone (services the buses start are reparented).
-desktop_mark="HUEVANE_DESKTOP_ID=$$.$RANDOM$RANDOM"
-stop_marked () {
-  local f p
-  for f in $(grep -lzx "$desktop_mark" /proc/[0-9]*/environ 2>/dev/null); do
-    p=${f#/proc/}
-    kill "${p%/environ}" 2>/dev/null
-  done
-}
 
 xvfb_pid=
 bus_dir=

@@ -8,7 +8,7 @@
 # The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SWAYSOCK, DISPLAY (the compositor's Xwayland,
 # open to this user) and GDK_BACKEND=wayland.
 set -u
-. "$(dirname "$0")/session-bus.sh"
+. "$(dirname "$0")/private-session.sh"
 
 xwayland=1
 bg=404040
@@ -44,15 +44,6 @@ if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
   "$@"
   exit $?
 fi
-
-desktop_mark="HUEVANE_DESKTOP_ID=$$.$RANDOM$RANDOM"
-stop_marked () {
-  local f p
-  for f in $(grep -lzx "$desktop_mark" /proc/[0-9]*/environ 2>/dev/null); do
-    p=${f#/proc/}
-    kill "${p%/environ}" 2>/dev/null
-  done
-}
 
 sway_pid=
 work_dir=

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,28 +20,6 @@
 
 namespace
 {
-
-// Line n of the palette colours swatch n - 1; every line differs from the others.
-std::string
-palette_text ()
-{
-  std::string text;
-  for (int n = 1; n <= 24; n++)
-    text += std::to_string (n * 10) + " " + std::to_string (250 - n * 10) + " "
-            + std::to_string (n * 37 % 256) + "\n";
-  return text;
-}
-
-std::vector<std::string>
-lines_of (const std::string &text)
-{
-  std::vector<std::string> lines;
-  std::istringstream in (text);
-  std::string line;
-  while (std::getline (in, line))
-    lines.push_back (line);
-  return lines;
-}
 
 std::string
 line_for (Rgb c)
@@ -73,7 +50,7 @@ protected:
     if (with_palette)
       {
         g_mkdir_with_parents ((home / ".config").c_str (), 0755);
-        desk::write_file (palette_path (), palette_text ());
+        desk::write_file (palette_path (), desk::distinct_palette_text ());
       }
     // The accessibility bridge is what lets the test find the controls by name.
     desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
@@ -149,8 +126,8 @@ TEST_F (EndToEnd, PickStoresTheSampledColourInTheSelectedSwatchAndItsLine)
   release_eyedropper ();
 
   ASSERT_TRUE (desk::wait_until ([&] { return desk::read_file (palette_path ()) != before; }));
-  std::vector<std::string> old_lines = lines_of (before),
-                           new_lines = lines_of (desk::read_file (palette_path ()));
+  std::vector<std::string> old_lines = desk::lines_of (before),
+                           new_lines = desk::lines_of (desk::read_file (palette_path ()));
   ASSERT_EQ (new_lines.size (), 24u);
   EXPECT_EQ (new_lines[5], line_for (bands::b));
   for (int i = 0; i < 24; i++)
@@ -194,7 +171,7 @@ TEST_F (EndToEnd, ReleaseWithNoSwatchSelectedWritesNoFile)
   release_eyedropper ();
   ASSERT_TRUE (desk::wait_until (
       [&] { return g_file_test (palette_path ().c_str (), G_FILE_TEST_EXISTS); }));
-  std::vector<std::string> lines = lines_of (desk::read_file (palette_path ()));
+  std::vector<std::string> lines = desk::lines_of (desk::read_file (palette_path ()));
   ASSERT_EQ (lines.size (), 24u);
   EXPECT_EQ (lines[0], line_for (bands::a));
 }

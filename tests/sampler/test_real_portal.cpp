@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,28 +20,6 @@ namespace
 {
 
 const char *const idle_label = "🔍 Sample (hold)";
-
-// Line n colours swatch n - 1; every line differs from the others.
-std::string
-palette_text ()
-{
-  std::string text;
-  for (int n = 1; n <= 24; n++)
-    text += std::to_string (n * 10) + " " + std::to_string (250 - n * 10) + " "
-            + std::to_string (n * 37 % 256) + "\n";
-  return text;
-}
-
-std::vector<std::string>
-lines_of (const std::string &text)
-{
-  std::vector<std::string> lines;
-  std::istringstream in (text);
-  std::string line;
-  while (std::getline (in, line))
-    lines.push_back (line);
-  return lines;
-}
 
 std::string
 rgb_of (Rgb c)
@@ -106,7 +83,7 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
   desk::TempDir home;
   const std::string palette_path = home / ".config/HuevaneColours";
   g_mkdir_with_parents ((home / ".config").c_str (), 0755);
-  desk::write_file (palette_path, palette_text ());
+  desk::write_file (palette_path, desk::distinct_palette_text ());
   desk::Process program;
   desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
   std::optional<wayland::Window> window = wayland::wait_for_window (program.pid);
@@ -130,7 +107,7 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
                || y >= window->rect.y + window->rect.height)
       << "the window covers the painted point";
 
-  std::vector<std::string> expected_lines = lines_of (palette_text ());
+  std::vector<std::string> expected_lines = desk::lines_of (desk::distinct_palette_text ());
   for (const PickCase &c : cases)
     {
       SCOPED_TRACE ("swatch " + std::to_string (c.swatch) + ", painted " + rgb_of (c.painted));
@@ -161,7 +138,7 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
         return portal.picker_running () && p && *p != c.painted;
       })) << "the desktop's picker never showed\n"
           << portal.output ();
-      EXPECT_EQ (lines_of (desk::read_file (palette_path)), expected_lines)
+      EXPECT_EQ (desk::lines_of (desk::read_file (palette_path)), expected_lines)
           << "the release on the eyedropper stored a colour";
       wayland::click_at (x, y);
 
@@ -180,7 +157,7 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
           << (pixels.empty () ? "nothing" : rgb_of (pixels[0]));
       expected_lines[c.swatch - 1] = line_of (c.painted);
       EXPECT_TRUE (desk::wait_until ([&] {
-        return lines_of (desk::read_file (palette_path)) == expected_lines;
+        return desk::lines_of (desk::read_file (palette_path)) == expected_lines;
       })) << desk::read_file (palette_path);
     }
   EXPECT_EQ (program.stdout_text () + program.stderr_text (), "");

@@ -23,18 +23,6 @@ namespace
 
 const char *const idle_label = "🔍 Sample (hold)";
 
-// Line n colours swatch n - 1; every line differs from the others and none is black.
-std::string
-palette_text (int changed_line = 0, const std::string &changed = "")
-{
-  std::string text;
-  for (int n = 1; n <= 24; n++)
-    text += n == changed_line ? changed + "\n"
-                              : std::to_string (n * 10) + " " + std::to_string (250 - n * 10) + " "
-                                    + std::to_string (n * 37 % 256) + "\n";
-  return text;
-}
-
 // Swatch 5, the one the tests select: line 5 of the palette.
 const Rgb swatch_colour{ 50, 200, 185 };
 
@@ -72,7 +60,7 @@ struct Session
     // entry into its window.
     wayland::move_pointer (0, 0);
     g_mkdir_with_parents ((home / ".config").c_str (), 0755);
-    desk::write_file (palette_path (), palette_text ());
+    desk::write_file (palette_path (), desk::distinct_palette_text ());
     desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
     std::optional<wayland::Window> w = wayland::wait_for_window (program.pid);
     ASSERT_TRUE (w) << "the program's window never showed";
@@ -185,10 +173,11 @@ TEST (WaylandPick, EachAnswerOfThePickerShowsAndKeepsWhatItShould)
       s.hold (expected);
       ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }));
       ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_label; }));
-      std::string file = palette_text ();
+      std::string file = desk::distinct_palette_text ();
       if (c.stored)
-        file = palette_text (5, std::to_string (c.stored->r) + " " + std::to_string (c.stored->g)
-                                    + " " + std::to_string (c.stored->b));
+        file = desk::distinct_palette_text (5, std::to_string (c.stored->r) + " "
+                                                   + std::to_string (c.stored->g) + " "
+                                                   + std::to_string (c.stored->b));
       s.expect_shown_and_kept (expected, file);
       if (c.answer != Answer::absent && c.answer != Answer::error)
         {
@@ -210,13 +199,14 @@ TEST (WaylandPick, APressWhilePendingClosesThePick)
   s.click (s.eyedropper);
   ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }));
   ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == "Sampling..."; }));
-  EXPECT_EQ (desk::read_file (s.palette_path ()), palette_text ()) << "the release stored";
+  EXPECT_EQ (desk::read_file (s.palette_path ()), desk::distinct_palette_text ())
+      << "the release stored";
 
   s.click (s.eyedropper);
   ASSERT_TRUE (desk::wait_until ([&] { return portal.closes () == 1; }));
   ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_label; }));
   EXPECT_EQ (portal.picks (), 1) << "the second press started another pick";
-  s.expect_shown_and_kept (swatch_colour, palette_text ());
+  s.expect_shown_and_kept (swatch_colour, desk::distinct_palette_text ());
 }
 
 TEST (WaylandPick, ClosingTheWindowWhilePendingEndsTheProcessCleanly)
@@ -230,7 +220,7 @@ TEST (WaylandPick, ClosingTheWindowWhilePendingEndsTheProcessCleanly)
   ASSERT_TRUE (s.program.wait_exit ());
   EXPECT_TRUE (s.program.exited_with (0));
   EXPECT_EQ (s.program.stdout_text () + s.program.stderr_text (), "");
-  EXPECT_EQ (desk::read_file (s.palette_path ()), palette_text ());
+  EXPECT_EQ (desk::read_file (s.palette_path ()), desk::distinct_palette_text ());
 }
 
 } // namespace

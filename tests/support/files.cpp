@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <glib.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -118,6 +119,28 @@ remove_tree (const std::string &path)
     }
   else
     unlink (path.c_str ());
+}
+
+std::string
+distinct_palette_text (int changed_line, const std::string &changed)
+{
+  std::string text;
+  for (int n = 1; n <= 24; n++)
+    text += n == changed_line ? changed + "\n"
+                              : std::to_string (n * 10) + " " + std::to_string (250 - n * 10) + " "
+                                    + std::to_string (n * 37 % 256) + "\n";
+  return text;
+}
+
+std::vector<std::string>
+lines_of (const std::string &text)
+{
+  std::vector<std::string> lines;
+  std::istringstream in (text);
+  std::string line;
+  while (std::getline (in, line))
+    lines.push_back (line);
+  return lines;
 }
 
 } // namespace desk

@@ -1,9 +1,9 @@
-# Sourced by the private desktops: writes DIR/session.conf, the configuration of a session bus
+# Sourced by the private desktops (with-desktop.sh, with-wayland.sh).
+#
+# write_session_bus_config DIR writes DIR/session.conf, the configuration of a session bus
 # that starts no installed service. A desktop portal, a settings daemon or a file-system service
 # activated by the toolkit would change what the tests see and time; a test that needs a service
 # starts it itself.
-#
-#   write_session_bus_config DIR
 write_session_bus_config () {
   local dir=$1
   mkdir -p "$dir/services"
@@ -23,4 +23,15 @@ write_session_bus_config () {
   </policy>
 </busconfig>
 CONF
+}
+
+# Everything started in a desktop carries this mark in its environment, so that stop_marked can
+# find and stop it even after its parent has gone (services the buses start are reparented).
+desktop_mark="HUEVANE_DESKTOP_ID=$$.$RANDOM$RANDOM"
+stop_marked () {
+  local f p
+  for f in $(grep -lzx "$desktop_mark" /proc/[0-9]*/environ 2>/dev/null); do
+    p=${f#/proc/}
+    kill "${p%/environ}" 2>/dev/null
+  done
 }
