@@ -171,7 +171,14 @@ TEST (WaylandPick, EachAnswerOfThePickerShowsAndKeepsWhatItShould)
         return;
       Rgb expected = c.stored.value_or (swatch_colour);
       s.hold (expected);
-      ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }));
+      // Now and then, under Xwayland on a loaded machine, the compositor's press never reaches
+      // the program at all (its handlers see neither the press nor the release): hold again.
+      for (int tries = 1;
+           tries < 3 && !desk::wait_until ([&] { return portal.picks () > 0; }, 3000); tries++)
+        s.hold (expected);
+      ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }))
+          << portal.picks () << " picks; the eyedropper reads " << s.eyedropper.name ()
+          << ", the readout " << s.rgb.text ();
       ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_label; }));
       std::string file = desk::distinct_palette_text ();
       if (c.stored)
