@@ -28,10 +28,22 @@ CONF
 # Everything started in a desktop carries this mark in its environment, so that stop_marked can
 # find and stop it even after its parent has gone (services the buses start are reparented).
 desktop_mark="HUEVANE_DESKTOP_ID=$$.$RANDOM$RANDOM"
+#   stop_marked [SIGNAL]      (TERM unless given)
 stop_marked () {
   local f p
   for f in $(grep -lzx "$desktop_mark" /proc/[0-9]*/environ 2>/dev/null); do
     p=${f#/proc/}
-    kill "${p%/environ}" 2>/dev/null
+    kill "-${1:-TERM}" "${p%/environ}" 2>/dev/null
   done
+}
+
+# Stops the given child processes and waits for them; one still there after two seconds (an
+# accessibility bus caught half-way through its start) is killed outright.
+stop_and_wait () {
+  [ $# -gt 0 ] || return 0
+  kill "$@" 2>/dev/null
+  (sleep 2; kill -KILL "$@" 2>/dev/null) &
+  local watchdog=$!
+  wait "$@" 2>/dev/null
+  kill "$watchdog" 2>/dev/null
 }

@@ -21,7 +21,7 @@ done
 if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
   # Inside the D-Bus session: the accessibility bus and the window manager, then the command.
   pids=()
-  stop_all () { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
+  stop_all () { stop_and_wait "${pids[@]}"; }
   trap stop_all EXIT
   if [ -x /usr/libexec/at-spi-bus-launcher ]; then
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &

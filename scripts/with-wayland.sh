@@ -35,7 +35,7 @@ fi
 if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
   # Inside the D-Bus session: the accessibility bus, then the command.
   pids=()
-  stop_all () { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
+  stop_all () { stop_and_wait "${pids[@]}"; }
   trap stop_all EXIT
   if [ -x /usr/libexec/at-spi-bus-launcher ]; then
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
@@ -53,6 +53,9 @@ cleanup () {
     kill "$sway_pid" 2>/dev/null
     wait "$sway_pid" 2>/dev/null
   fi
+  # What the compositor was still starting as it went (Xwayland and its launcher) is left
+  # behind by it, marked like the rest.
+  stop_marked KILL
   [ -n "$work_dir" ] && rm -rf "$work_dir"
 }
 trap cleanup EXIT
@@ -80,10 +83,11 @@ focus_follows_mouse no
 exec env > $runtime_dir/compositor.env.part && mv $runtime_dir/compositor.env.part $runtime_dir/compositor.env
 CONF
 
+# The compositor ends with this script, however the script ends.
 env -u WAYLAND_DISPLAY -u DISPLAY -u SWAYSOCK "$desktop_mark" \
   XDG_RUNTIME_DIR="$runtime_dir" WLR_BACKENDS=headless WLR_RENDERER=pixman \
   WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 \
-  "${as_compositor[@]}" sway -c "$work_dir/sway.conf" >"$work_dir/sway.log" 2>&1 &
+  "${as_compositor[@]}" setpriv --pdeathsig TERM sway -c "$work_dir/sway.conf" >"$work_dir/sway.log" 2>&1 &
 sway_pid=$!
 
 # A loaded machine may take seconds to start the compositor; wait up to 30.
