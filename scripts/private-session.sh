@@ -47,3 +47,11 @@ stop_and_wait () {
   wait "$@" 2>/dev/null
   kill "$watchdog" 2>/dev/null
 }
+
+# Inside a desktop's D-Bus session: the accessibility bus, its process added to pids.
+start_accessibility_bus () {
+  if [ -x /usr/libexec/at-spi-bus-launcher ]; then
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    pids+=($!)
+  fi
+}

@@ -37,10 +37,7 @@ if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
   pids=()
   stop_all () { stop_and_wait "${pids[@]}"; }
   trap stop_all EXIT
-  if [ -x /usr/libexec/at-spi-bus-launcher ]; then
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-    pids+=($!)
-  fi
+  start_accessibility_bus
   "$@"
   exit $?
 fi
