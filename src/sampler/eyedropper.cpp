@@ -8,6 +8,7 @@
 #include "palette/swatches.h"
 #include "sampler/device_pixel.h"
 #include "sampler/portal_pick.h"
+#include "sampler/screen_pixel.h"
 #include "sampler/screen_probe.h"
 
 gboolean
@@ -97,23 +98,13 @@ sample_colour_at_pointer ()
   gdk_device_get_position_double (pointer, nullptr, &x, &y);
   GdkWindow *root = gdk_screen_get_root_window (screen);
 
-  // On a scaled screen a 1 × 1 read returns the scale × scale block of device pixels that
-  // holds the pointer's pixel; take that pixel, not the block's first.
+  // On a scaled screen, the device pixel under the pointer, not its block's first.
   int scale = gdk_window_get_scale_factor (root);
   DevicePixel px = device_pixel_at (x, scale);
   DevicePixel py = device_pixel_at (y, scale);
 
-  GdkPixbuf *pixbuf = gdk_pixbuf_get_from_window (root, px.block, py.block, 1, 1);
-  if (!pixbuf)
+  std::optional<Rgb> colour = root_pixel_at (root, px, py, scale);
+  if (!colour)
     return;
-  const guchar *pixel = gdk_pixbuf_get_pixels (pixbuf);
-  if (px.offset > 0 || py.offset > 0)
-    {
-      int column = MIN (px.offset, gdk_pixbuf_get_width (pixbuf) - 1);
-      int row = MIN (py.offset, gdk_pixbuf_get_height (pixbuf) - 1);
-      pixel
-          += row * gdk_pixbuf_get_rowstride (pixbuf) + column * gdk_pixbuf_get_n_channels (pixbuf);
-    }
-  set_sliders_from_colour (pixel[0], pixel[1], pixel[2]);
-  g_object_unref (pixbuf);
+  set_sliders_from_colour (colour->r, colour->g, colour->b);
 }

@@ -1,16 +1,20 @@
-// The eyedropper when the screen cannot be read back. On X11 a one-pixel read of the root
-// window always yields a pixel buffer (outside the screen too), so the failure is made here:
-// this test program replaces the toolkit's read with one that yields nothing, and counts the
-// reads. Everything else is real: the window, the pointer grab and XTest input.
+// The eyedropper when the screen cannot be read back. On the pointer's own screen a read of
+// one pixel always succeeds, so the failure is made here: once the program has found the
+// screen readable, this test program makes every read of the toolkit's X connection yield
+// nothing, and counts them. Everything else is real: the window, the pointer grab, XTest
+// input and the driver's own reads of the screen.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <gdk/gdkx.h>
 #include <string>
 #include <vector>
 
 #include "app/state.h"
 #include "display.h"
 #include "gui.h"
+#include "sampler/screen_probe.h"
 #include "screen.h"
 #include "waiting.h"
 
@@ -18,19 +22,29 @@ namespace
 {
 
 int reads = 0;
+bool reads_fail = false;
 
 } // namespace
 
-extern "C" GdkPixbuf *
-gdk_pixbuf_get_from_window (GdkWindow *, gint, gint, gint, gint)
+extern "C" XImage *
+XGetImage (Display *d, Drawable w, int x, int y, unsigned width, unsigned height,
+           unsigned long planes, int format)
 {
-  reads++;
-  return nullptr;
+  using Real = XImage *(*)(Display *, Drawable, int, int, unsigned, unsigned, unsigned long, int);
+  static Real real = reinterpret_cast<Real> (dlsym (RTLD_NEXT, "XGetImage"));
+  if (reads_fail && d == GDK_DISPLAY_XDISPLAY (gdk_display_get_default ()))
+    {
+      reads++;
+      return nullptr;
+    }
+  return real (d, w, x, y, width, height, planes, format);
 }
 
 TEST (UnreadableScreen, HoldStoresWhatTheSlidersHeld)
 {
   desk::paint_root ({ 200, 10, 10 });
+  ASSERT_TRUE (root_window_readable ());
+  reads_fail = true;
   gui::click (state.swatch_buttons[3]);
   ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 3; }));
   const Rgb before = gui::slider_values ();
