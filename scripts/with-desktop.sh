@@ -3,15 +3,25 @@
 # session, the accessibility bus and openbox. Everything started here is stopped on the way
 # out, also when the command fails; the command's exit status is passed on.
 #
-#   scripts/with-desktop.sh [--scale N] [--no-wm] COMMAND [ARG...]
+#   scripts/with-desktop.sh [--scale N] [--size WxH] [--depth N] [--framebuffer] [--no-wm]
+#                           COMMAND [ARG...]
+#
+# --framebuffer has Xvfb keep its screen in a file (xwd format) named by $HUEVANE_FRAMEBUFFER:
+# what the screen shows, read without going through X.
 set -u
 . "$(dirname "$0")/private-session.sh"
 
 scale=1
+size=1280x1024
+depth=24
+framebuffer=0
 wm=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --scale) scale=$2; shift 2 ;;
+    --size) size=$2; shift 2 ;;
+    --depth) depth=$2; shift 2 ;;
+    --framebuffer) framebuffer=1; shift ;;
     --no-wm) wm=0; shift ;;
     --inner) shift; break ;;
     *) break ;;
@@ -40,20 +50,29 @@ fi
 
 xvfb_pid=
 bus_dir=
+fb_dir=
 cleanup () {
   # Whatever the command or the session left running, then the X server.
   stop_marked
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   [ -n "$bus_dir" ] && rm -rf "$bus_dir"
+  [ -n "$fb_dir" ] && rm -rf "$fb_dir"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+xvfb_args=(-screen 0 "${size}x$depth")
+if [ "$framebuffer" = 1 ]; then
+  fb_dir=$(mktemp -d)
+  xvfb_args+=(-fbdir "$fb_dir")
+  export HUEVANE_FRAMEBUFFER=$fb_dir/Xvfb_screen0
+fi
 
 # Several runs may look for a display at once: a number whose server fails to start is
 # simply passed over.
 for n in $(seq 90 400); do
   [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  Xvfb ":$n" "${xvfb_args[@]}" -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   # A loaded machine may take seconds to start a server; wait up to 30.
   for _ in $(seq 1 1200); do

@@ -33,6 +33,19 @@ pixel_of (Rgb c)
          | static_cast<unsigned long> (c.b);
 }
 
+// The raw pixel value, -1 where it cannot be read.
+long long
+pixel_value_at (int x, int y)
+{
+  Display *dpy = display ();
+  XImage *image = XGetImage (dpy, DefaultRootWindow (dpy), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image)
+    return -1;
+  long long value = static_cast<long long> (XGetPixel (image, 0, 0));
+  XDestroyImage (image);
+  return value;
+}
+
 void
 wait_for_pixel (int x, int y, Rgb colour)
 {
@@ -67,6 +80,46 @@ create_window (Rect where, unsigned long mask, XSetWindowAttributes &attrs, bool
     }
   XMapRaised (d, id);
   sync ();
+  return id;
+}
+
+// An unmanaged window above the others whose background is the pattern of pixel values,
+// once the screen shows its corners.
+Xid
+pattern_window (Rect where, const std::function<unsigned long (int, int)> &pixel)
+{
+  Display *dpy = display ();
+  Window root = DefaultRootWindow (dpy);
+  int screen = DefaultScreen (dpy);
+  int depth = DefaultDepth (dpy, screen);
+  // One image sent in one request: a large pattern is up at once.
+  char *data = static_cast<char *> (std::malloc (size_t (where.width) * where.height * 4));
+  XImage *image = XCreateImage (dpy, DefaultVisual (dpy, screen), depth, ZPixmap, 0, data,
+                                where.width, where.height, 32, 0);
+  for (int j = 0; j < where.height; j++)
+    for (int i = 0; i < where.width; i++)
+      XPutPixel (image, i, j, pixel (i, j));
+  Pixmap pixmap = XCreatePixmap (dpy, root, where.width, where.height, depth);
+  GC gc = XCreateGC (dpy, pixmap, 0, nullptr);
+  XPutImage (dpy, pixmap, gc, image, 0, 0, 0, 0, where.width, where.height);
+  XFreeGC (dpy, gc);
+  XDestroyImage (image);
+  // The pattern is the window's background, which the server paints by itself: no drawing
+  // on exposure is needed however the window is covered and uncovered.
+  XSetWindowAttributes attrs{};
+  attrs.background_pixmap = pixmap;
+  Xid id = create_window (where, CWBackPixmap, attrs, false, false);
+  XFreePixmap (dpy, pixmap);
+  for (int j = 0; j < where.height; j += std::max (1, where.height - 1))
+    for (int i = 0; i < where.width; i += std::max (1, where.width - 1))
+      if (!wait_until (
+              [&] {
+                return pixel_value_at (where.x + i, where.y + j)
+                       == static_cast<long long> (pixel (i, j));
+              },
+              2000))
+        give_up ("(" + std::to_string (where.x + i) + "," + std::to_string (where.y + j)
+                 + ") never showed its pixel");
   return id;
 }
 
@@ -192,32 +245,15 @@ ColourWindow::ColourWindow (Rect where, Rgb colour, bool keep_above, bool manage
 }
 
 ColourWindow::ColourWindow (Rect where, const std::function<Rgb (int, int)> &colour)
+    : id (pattern_window (where, [&colour] (int i, int j) { return pixel_of (colour (i, j)); }))
 {
-  Display *dpy = display ();
-  Window root = DefaultRootWindow (dpy);
-  int screen = DefaultScreen (dpy);
-  int depth = DefaultDepth (dpy, screen);
-  // One image sent in one request: a large pattern is up at once.
-  char *data = static_cast<char *> (std::malloc (size_t (where.width) * where.height * 4));
-  XImage *image = XCreateImage (dpy, DefaultVisual (dpy, screen), depth, ZPixmap, 0, data,
-                                where.width, where.height, 32, 0);
-  for (int j = 0; j < where.height; j++)
-    for (int i = 0; i < where.width; i++)
-      XPutPixel (image, i, j, pixel_of (colour (i, j)));
-  Pixmap pixmap = XCreatePixmap (dpy, root, where.width, where.height, depth);
-  GC gc = XCreateGC (dpy, pixmap, 0, nullptr);
-  XPutImage (dpy, pixmap, gc, image, 0, 0, 0, 0, where.width, where.height);
-  XFreeGC (dpy, gc);
-  XDestroyImage (image);
-  // The pattern is the window's background, which the server paints by itself: no drawing
-  // on exposure is needed however the window is covered and uncovered.
-  XSetWindowAttributes attrs{};
-  attrs.background_pixmap = pixmap;
-  id = create_window (where, CWBackPixmap, attrs, false, false);
-  XFreePixmap (dpy, pixmap);
-  for (int j = 0; j < where.height; j += std::max (1, where.height - 1))
-    for (int i = 0; i < where.width; i += std::max (1, where.width - 1))
-      wait_for_pixel (where.x + i, where.y + j, colour (i, j));
+}
+
+ColourWindow::ColourWindow (Rect where, const std::vector<unsigned long> &pixels)
+    : id (pattern_window (where, [&pixels, &where] (int i, int j) {
+        return pixels[size_t (j) * size_t (where.width) + size_t (i)];
+      }))
+{
 }
 
 ColourWindow::~ColourWindow ()

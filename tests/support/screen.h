@@ -54,6 +54,9 @@ struct ColourWindow
   // Unmanaged and above the others, pixel (i, j) of colour (i, j); returns once the screen
   // shows it.
   ColourWindow (Rect where, const std::function<Rgb (int, int)> &colour);
+  // The same with pixel values of the screen's visual, row by row: a pattern on a screen of
+  // any depth.
+  ColourWindow (Rect where, const std::vector<unsigned long> &pixels);
   ~ColourWindow ();
   // Back above whatever was mapped since.
   void raise () const;
