@@ -3,6 +3,7 @@
 #include "floor.h"
 
 #include <cmath>
+#include <gdk/gdkx.h>
 
 namespace floor_ref
 {
@@ -208,7 +209,38 @@ build_readout_row (GtkWidget *output_box, const char *text, const char *tooltip,
   pack (row, copy_button, FALSE);
 }
 
+int
+field (unsigned long pixel, unsigned long mask)
+{
+  if (mask == 0)
+    return 0;
+  while (!(mask & 1))
+    {
+      mask >>= 1;
+      pixel >>= 1;
+    }
+  return static_cast<int> (pixel & mask);
+}
+
 } // namespace
+
+std::optional<Rgb>
+root_pixel (GdkDisplay *display, int x, int y)
+{
+  Display *xdisplay = GDK_DISPLAY_XDISPLAY (display);
+  Visual *visual = gdk_x11_visual_get_xvisual (
+      gdk_screen_get_system_visual (gdk_display_get_default_screen (display)));
+  gdk_x11_display_error_trap_push (display);
+  XImage *image
+      = XGetImage (xdisplay, DefaultRootWindow (xdisplay), x, y, 1, 1, AllPlanes, ZPixmap);
+  gdk_x11_display_error_trap_pop_ignored (display);
+  if (!image)
+    return std::nullopt;
+  unsigned long p = XGetPixel (image, 0, 0);
+  XDestroyImage (image);
+  return Rgb{ field (p, visual->red_mask), field (p, visual->green_mask),
+              field (p, visual->blue_mask) };
+}
 
 Rgb
 current_colour (const Window *w)
@@ -217,6 +249,8 @@ current_colour (const Window *w)
            slider_channel (w->slider_b) };
 }
 
+// One device pixel asked of the X server, as the least the design needs: a read that copies
+// the whole screen would cost more on a larger one. The benchmarks' screens have 8-bit fields.
 void
 sample_colour_at_pointer (Window *w)
 {
@@ -224,15 +258,12 @@ sample_colour_at_pointer (Window *w)
   GdkDevice *pointer = gdk_seat_get_pointer (gdk_display_get_default_seat (display));
   int x, y;
   gdk_device_get_position (pointer, nullptr, &x, &y);
-  GdkWindow *root = gdk_screen_get_root_window (gdk_display_get_default_screen (display));
-  GdkPixbuf *pixbuf = gdk_pixbuf_get_from_window (root, x, y, 1, 1);
-  if (!pixbuf)
+  std::optional<Rgb> c = root_pixel (display, x, y);
+  if (!c)
     return;
-  const guchar *p = gdk_pixbuf_get_pixels (pixbuf);
-  set_sliders (w, p[0], p[1], p[2]);
+  set_sliders (w, c->r, c->g, c->b);
   update_entries_from_sliders (w);
   update_colour_display (w);
-  g_object_unref (pixbuf);
 }
 
 Window *

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <gtk/gtk.h>
+#include <optional>
 
 #include "colour.h"
 
@@ -44,6 +45,10 @@ struct Window
 // Builds the window on app with the given title and shows it, in the order the program's
 // start-up follows: tree, swatch styles, handlers, sliders to 128, readouts and preview.
 Window *build (GtkApplication *app, const char *title);
+
+// The colour of the root window's pixel at (x, y), asked of the X server alone; none if the
+// read fails.
+std::optional<Rgb> root_pixel (GdkDisplay *display, int x, int y);
 
 // Makes the colour under the pointer current, through the whole chain.
 void sample_colour_at_pointer (Window *w);

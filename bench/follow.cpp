@@ -10,13 +10,12 @@
 //   bench-follow PROGRAM FLOOR [STREAM_MS [CYCLES [BURST [BURSTS]]]]
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "display.h"
+#include "held.h"
 #include "program.h"
 #include "screen.h"
 #include "waiting.h"
@@ -29,114 +28,6 @@ namespace
 constexpr Rgb colour_a{ 200, 30, 40 };
 constexpr Rgb colour_b{ 20, 160, 220 };
 constexpr Rgb colour_c{ 250, 220, 10 };
-
-void
-sleep_until (const timespec &t)
-{
-  while (clock_nanosleep (CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0)
-    ;
-}
-
-void
-advance (timespec &t, long ns)
-{
-  t.tv_nsec += ns;
-  while (t.tv_nsec >= 1000000000)
-    {
-      t.tv_nsec -= 1000000000;
-      t.tv_sec++;
-    }
-}
-
-// A small step inside each patch as well, so that no two events in a row name one point.
-xdesk::Point
-wobble (xdesk::Point p, int i)
-{
-  return { p.x + (i / 2) % 16 - 8, p.y + (i / 2) % 8 - 4 };
-}
-
-// A program with its eyedropper held, the pointer over the first patch.
-struct Held
-{
-  bench::Child child;
-  xdesk::Point preview;
-  bool ok = false;
-};
-
-Held
-hold (const std::string &binary, const std::string &title, const bench::Layout &layout,
-      xdesk::Point over)
-{
-  Held h{ bench::start ({ binary }), {} };
-  xdesk::Point origin;
-  if (!bench::wait_for_window (title, origin))
-    {
-      std::fprintf (stderr, "bench-follow: the window \"%s\" never appeared\n", title.c_str ());
-      return h;
-    }
-  xdesk::raise_patches ();
-  h.preview = { origin.x + layout.preview.x, origin.y + layout.preview.y };
-  xdesk::Point button{ origin.x + layout.eyedropper.x, origin.y + layout.eyedropper.y };
-  bool ok = bench::wait_for_pixel (h.preview, { 128, 128, 128 }, 10000);
-  desk::move_pointer (button.x, button.y);
-  g_usleep (200000);
-  desk::press_button (1);
-  g_usleep (100000);
-  desk::move_pointer (over.x, over.y);
-  h.ok = ok && bench::wait_for_pixel (h.preview, colour_a, 3000);
-  if (!h.ok)
-    std::fprintf (stderr, "bench-follow: the held eyedropper of \"%s\" does not show the colour\n",
-                  title.c_str ());
-  return h;
-}
-
-void
-let_go (Held &h)
-{
-  desk::release_button (1);
-  bench::stop (h.child);
-}
-
-struct Stream
-{
-  double cpu_share = 0;
-  double rate = 0;
-  xdesk::Point last;
-};
-
-// Motion to path (i) for the i-th event, one event a millisecond for ms milliseconds; the
-// share of one core that pid used meanwhile.
-Stream
-stream (int pid, int ms, const std::function<xdesk::Point (int)> &path)
-{
-  static const long ticks_per_s = sysconf (_SC_CLK_TCK);
-  Stream s;
-  desk::move_pointer (path (0).x, path (0).y);
-  g_usleep (300000);
-  long long cpu0 = bench::cpu_ticks (pid);
-  long long t0 = now_us ();
-  timespec next;
-  clock_gettime (CLOCK_MONOTONIC, &next);
-  int sent = 0;
-  while (now_us () - t0 < ms * 1000LL)
-    {
-      s.last = path (sent);
-      desk::queue_motion (s.last.x, s.last.y);
-      desk::flush ();
-      sent++;
-      advance (next, 1000000);
-      sleep_until (next);
-    }
-  desk::sync ();
-  long long t1 = now_us ();
-  // What the last events asked for is handled within a few frames.
-  g_usleep (100000);
-  long long cpu1 = bench::cpu_ticks (pid);
-  double wall_s = (t1 - t0) / 1e6;
-  s.cpu_share = static_cast<double> (cpu1 - cpu0) / ticks_per_s / wall_s;
-  s.rate = sent / wall_s;
-  return s;
-}
 
 std::string
 shares (const std::vector<double> &v)
@@ -177,7 +68,7 @@ main (int argc, char **argv)
       std::fprintf (stderr, "bench-follow: the gradient does not show as drawn\n");
       return 1;
     }
-  auto over_patches = [a, b] (int i) { return wobble (i % 2 ? b : a, i); };
+  auto over_patches = [a, b] (int i) { return bench::wobble (i % 2 ? b : a, i); };
   auto along_gradient = [g] (int i) {
     int t = i % xdesk::gradient_size;
     return xdesk::Point{ g.x + t, g.y + t };
@@ -197,15 +88,15 @@ main (int argc, char **argv)
       {
         // Each goes first every other cycle.
         Subject &s = subjects[(k + cycle) % 2];
-        Held h = hold (s.binary, s.title, s.layout, a);
+        bench::Held h = bench::hold (s.binary, s.title, s.layout, a, colour_a);
         if (!h.ok)
           {
             failed++;
-            let_go (h);
+            bench::let_go (h);
             continue;
           }
-        Stream p = stream (h.child.process.pid, stream_ms, over_patches);
-        Stream d = stream (h.child.process.pid, stream_ms, along_gradient);
+        bench::Stream p = bench::stream (h.child.process.pid, stream_ms, over_patches);
+        bench::Stream d = bench::stream (h.child.process.pid, stream_ms, along_gradient);
         // The preview ends on the colour under the sweep's last point.
         if (!bench::wait_for_pixel (h.preview,
                                     xdesk::gradient_colour (d.last.x - g.x, d.last.y - g.y), 3000))
@@ -214,13 +105,13 @@ main (int argc, char **argv)
         s.gradient.push_back (d.cpu_share);
         s.rates.push_back (p.rate);
         s.rates.push_back (d.rate);
-        let_go (h);
+        bench::let_go (h);
       }
 
   std::vector<double> latencies_ms;
   double burst_rate = 0;
   int missed = 0;
-  Held h = hold (binary, "Huevane", layout, a);
+  bench::Held h = bench::hold (binary, "Huevane", layout, a, colour_a);
   for (int run = 0; h.ok && run < bursts; run++)
     {
       desk::move_pointer (a.x, a.y);
@@ -233,7 +124,7 @@ main (int argc, char **argv)
       long long t0 = now_us ();
       for (int i = 0; i < burst - 1; i++)
         {
-          xdesk::Point p = wobble (i % 2 ? a : b, i);
+          xdesk::Point p = bench::wobble (i % 2 ? a : b, i);
           desk::queue_motion (p.x, p.y);
         }
       desk::queue_motion (c.x, c.y);
@@ -252,7 +143,7 @@ main (int argc, char **argv)
     }
   if (!h.ok)
     failed++;
-  let_go (h);
+  bench::let_go (h);
 
   const Subject &prog = subjects[0], &flo = subjects[1];
   double rate = bench::median (prog.rates);

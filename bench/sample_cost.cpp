@@ -45,13 +45,8 @@ bare_read ()
   GdkDevice *pointer = gdk_seat_get_pointer (gdk_display_get_default_seat (display));
   int x, y;
   gdk_device_get_position (pointer, nullptr, &x, &y);
-  GdkWindow *root = gdk_screen_get_root_window (gdk_display_get_default_screen (display));
-  GdkPixbuf *pixbuf = gdk_pixbuf_get_from_window (root, x, y, 1, 1);
-  if (!pixbuf)
-    return;
-  const guchar *p = gdk_pixbuf_get_pixels (pixbuf);
-  bare_result = { p[0], p[1], p[2] };
-  g_object_unref (pixbuf);
+  if (std::optional<Rgb> c = floor_ref::root_pixel (display, x, y))
+    bare_result = *c;
 }
 
 // The program's own set_accessible_names, run on a floor window's widgets: the state record

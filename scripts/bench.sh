@@ -5,11 +5,14 @@
 # against the floor (bench/floor.h): the same widget tree running just the chain the design
 # requires, which no program that follows the design can undercut; the bare read and the
 # minimal windows stay beside it for information. Takes about eight minutes, most of it the
-# 100 000 samples of the growth run and the runs under valgrind.
+# 100 000 samples of the growth run and the runs under valgrind. --screens runs only the
+# costs on screens of four sizes (about four minutes).
 #
-#   scripts/bench.sh
+#   scripts/bench.sh [--screens]
 set -u
 cd "$(dirname "$0")/.."
+screens_only=0
+[ "${1:-}" = --screens ] && screens_only=1
 
 scripts/install-deps.sh bench || exit 1
 build=build-bench
@@ -36,6 +39,63 @@ run () {
   local status=$?
   [ $status -eq 0 ] || echo "$name ended with status $status (see $out/$name.txt)" >&2
 }
+
+# A sample and following the pointer on screens of four sizes, each set against the smallest:
+# program and X server together. The sizes take turns, a fresh desktop each time, so that drift
+# on the machine hits all alike.
+screen_sizes="1280x1024 1920x1080 3840x2160 7680x2160"
+for pass in 1 2 3; do
+  for size in $screen_sizes; do
+    echo "running screen-size $size, pass $pass ..." >&2
+    scripts/with-desktop.sh --size "$size" "$bench/bench-screen-size" "$program" 1000 5 3000 3 \
+      >>"$out/screen-size.txt" 2>&1 || echo "screen-size $size failed (see $out/screen-size.txt)" >&2
+  done
+done
+# Rows of the median figures on each larger screen against the smallest.
+screen_rows () {
+  awk -v sizes="$screen_sizes" '
+    function median (list,   n, v, i, j, t) {
+      n = split (list, v, " ")
+      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    function label (s) { sub ("x", " × ", s); return s }
+    /^screen-size / {
+      s = $2; sub (":", "", s)
+      for (i = 3; i < NF; i += 2) figures[s, $i] = figures[s, $i] " " $(i + 1)
+    }
+    END {
+      n = split (sizes, size, " ")
+      base = size[1]
+      for (k = 1; k <= 3; k++) {
+        if (k == 1) { a = "program_cpu_us"; b = "server_cpu_us"; unit = "µs" }
+        if (k == 2) { a = "follow_program"; b = "follow_server"; unit = "%" }
+        if (k == 3) { a = "sample_us"; b = ""; unit = "µs" }
+        ra = median (figures[base, a]); rb = b == "" ? 0 : median (figures[base, b])
+        for (i = 2; i <= n; i++) {
+          s = size[i]
+          ma = median (figures[s, a]); mb = b == "" ? 0 : median (figures[s, b])
+          ratio = (ra + rb) > 0 ? (ma + mb) / (ra + rb) : 0
+          if (k == 1)
+            printf "| CPU per sample on a %s screen (sample_colour_at_pointer and its frames), program and X server together | %.0f µs (program %.0f, X server %.0f) | %.0f µs on %s (program %.0f, X server %.0f) | %.2f | ≤ 1.05 | %s |\n", label(s), ma + mb, ma, mb, ra + rb, label(base), ra, rb, ratio, ratio <= 1.05 ? "yes" : "no"
+          if (k == 2)
+            printf "| CPU while following a 1000 events/s stream over two patches on a %s screen, program and X server together | %.1f %% of a core (program %.1f, X server %.1f) | %.1f %% on %s (program %.1f, X server %.1f) | %.2f | ≤ 1.05 | %s |\n", label(s), ma + mb, ma, mb, ra + rb, label(base), ra, rb, ratio, ratio <= 1.05 ? "yes" : "no"
+          if (k == 3)
+            printf "| Time of a sample call on a %s screen, waiting for the X server (for information) | %.0f µs | %.0f µs on %s | %.2f | — | — |\n", label(s), ma, ra, label(base), ratio
+        }
+      }
+    }' "$out/screen-size.txt"
+}
+if [ "$screens_only" = 1 ]; then
+  echo
+  echo "| Figure | Measured | Reference | Ratio | Goal | Met |"
+  echo "|---|---|---|---|---|---|"
+  screen_rows
+  echo
+  echo "Details:"
+  grep '^screen-size ' "$out/screen-size.txt"
+  exit 0
+fi
 
 run sample-cost "$bench/bench-sample-cost" 500 7
 floor=$bench/bench-floor
@@ -161,6 +221,7 @@ echo
 echo "| Figure | Measured | Reference | Ratio | Goal | Met |"
 echo "|---|---|---|---|---|---|"
 cat "$out"/sample-cost.txt "$out"/follow.txt "$out"/startup.txt "$out"/growth.txt | grep '^| '
+screen_rows
 echo "$memcheck_row"
 echo "$instruction_rows"
 echo "$sample_profile_row"
@@ -170,4 +231,5 @@ echo "Details:"
 cat "$out"/sample-cost.txt "$out"/follow.txt "$out"/startup.txt | grep -v '^| '
 grep -v '^| ' "$out/growth.txt" | tail -n 1
 grep '^session:' "$out/memcheck.txt"
+grep '^screen-size ' "$out/screen-size.txt"
 breakdown

@@ -35,6 +35,26 @@ sync ()
   XSync (display (), False);
 }
 
+int
+x_server_pid ()
+{
+  // A local server of display :N holds /tmp/.XN-lock with its process id.
+  const char *name = std::getenv ("DISPLAY");
+  int number = -1;
+  if (!name || std::sscanf (name, ":%d", &number) != 1)
+    return -1;
+  std::string lock = "/tmp/.X" + std::to_string (number) + "-lock";
+  FILE *f = std::fopen (lock.c_str (), "r");
+  int pid = -1;
+  if (f)
+    {
+      if (std::fscanf (f, "%d", &pid) != 1)
+        pid = -1;
+      std::fclose (f);
+    }
+  return pid;
+}
+
 void
 move_pointer (int x, int y)
 {

@@ -42,4 +42,7 @@ void flush ();
 // Waits until the server has handled everything sent on the driver's connection.
 void sync ();
 
+// The process id of the X server of $DISPLAY (from its lock file), -1 if it cannot be told.
+int x_server_pid ();
+
 } // namespace desk
