@@ -90,32 +90,6 @@ draw_now (GtkWidget *window)
   gdk_display_sync (gdk_display_get_default ());
 }
 
-struct Round
-{
-  double us_per_call = 0;
-  int wrong = 0;
-};
-
-Round
-run_round (int n, const xdesk::Point targets[2], const Rgb colours[2],
-           const std::function<void ()> &call, const std::function<Rgb ()> &result)
-{
-  Round r;
-  long long total = 0;
-  for (int i = 0; i < n; i++)
-    {
-      desk::move_pointer (targets[i % 2].x, targets[i % 2].y);
-      bench::iterate ();
-      long long t0 = now_us ();
-      call ();
-      total += now_us () - t0;
-      if (!(result () == colours[i % 2]))
-        r.wrong++;
-    }
-  r.us_per_call = static_cast<double> (total) / n;
-  return r;
-}
-
 std::string
 us (double v)
 {
@@ -195,9 +169,9 @@ main (int argc, char **argv)
   auto bare_colour = [] { return bare_result; };
   // One warm-up round each, then the rounds interleaved so that drift hits all alike.
   if (only.empty ())
-    run_round (n / 5, targets, colours, bare_read, bare_colour);
+    bench::run_round (n / 5, targets, colours, bare_read, bare_colour);
   for (Subject &s : subjects)
-    run_round (n / 5, targets, colours, s.call, s.result);
+    bench::run_round (n / 5, targets, colours, s.call, s.result);
   std::vector<double> bare_us;
   int wrong = 0;
   int draws = 0, drawn_calls = 0;
@@ -205,13 +179,13 @@ main (int argc, char **argv)
     {
       if (only.empty ())
         {
-          Round b = run_round (n, targets, colours, bare_read, bare_colour);
+          bench::Round b = bench::run_round (n, targets, colours, bare_read, bare_colour);
           bare_us.push_back (b.us_per_call);
           wrong += b.wrong;
         }
       for (Subject &s : subjects)
         {
-          Round r = run_round (n, targets, colours, s.call, s.result);
+          bench::Round r = bench::run_round (n, targets, colours, s.call, s.result);
           s.us.push_back (r.us_per_call);
           wrong += r.wrong;
         }
@@ -222,7 +196,7 @@ main (int argc, char **argv)
           int before = preview_draws;
           GtkWidget *window = s.window;
           auto call = s.call;
-          Round d = run_round (
+          bench::Round d = bench::run_round (
               n / 5, targets, colours,
               [call, window] {
                 call ();

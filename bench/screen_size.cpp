@@ -68,26 +68,18 @@ main (int argc, char **argv)
 
   bench::open_window ();
   xdesk::raise_patches ();
+  auto sample = [] { sample_colour_at_pointer (); };
+  auto result = [] { return current_colour (); };
+  bench::run_round (n / 5, targets, colours, sample, result);
   int wrong = 0;
-  auto round = [&] (int calls) {
-    long long total = 0;
-    for (int i = 0; i < calls; i++)
-      {
-        desk::move_pointer (targets[i % 2].x, targets[i % 2].y);
-        bench::iterate ();
-        long long t0 = now_us ();
-        sample_colour_at_pointer ();
-        total += now_us () - t0;
-        wrong += !(current_colour () == colours[i % 2]);
-      }
-    return static_cast<double> (total) / calls;
-  };
-  round (n / 5);
-  wrong = 0;
   std::vector<double> us;
   long long self0 = bench::cpu_ticks (getpid ()), server0 = bench::cpu_ticks (server);
   for (int r = 0; r < rounds; r++)
-    us.push_back (round (n));
+    {
+      bench::Round round = bench::run_round (n, targets, colours, sample, result);
+      us.push_back (round.us_per_call);
+      wrong += round.wrong;
+    }
   long long self1 = bench::cpu_ticks (getpid ()), server1 = bench::cpu_ticks (server);
   bench::close_window ();
   const double calls = static_cast<double> (n) * rounds;

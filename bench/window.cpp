@@ -8,6 +8,7 @@
 
 #include "app/state.h"
 #include "app/window.h"
+#include "display.h"
 #include "files.h"
 #include "floor.h"
 #include "waiting.h"
@@ -155,6 +156,26 @@ median (std::vector<double> v)
   std::sort (v.begin (), v.end ());
   size_t n = v.size ();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+Round
+run_round (int n, const xdesk::Point targets[2], const Rgb colours[2],
+           const std::function<void ()> &call, const std::function<Rgb ()> &result)
+{
+  Round r;
+  long long total = 0;
+  for (int i = 0; i < n; i++)
+    {
+      desk::move_pointer (targets[i % 2].x, targets[i % 2].y);
+      iterate ();
+      long long t0 = now_us ();
+      call ();
+      total += now_us () - t0;
+      if (!(result () == colours[i % 2]))
+        r.wrong++;
+    }
+  r.us_per_call = static_cast<double> (total) / n;
+  return r;
 }
 
 } // namespace bench

@@ -2,6 +2,7 @@
 // HOME, and where its widgets lie.
 #pragma once
 
+#include <functional>
 #include <gtk/gtk.h>
 #include <optional>
 #include <string>
@@ -49,5 +50,16 @@ void row (const std::string &figure, const std::string &measured, const std::str
           double ratio, const std::string &goal, std::optional<bool> met);
 
 double median (std::vector<double> v);
+
+// n calls of a sampling function, the pointer moved between two targets of known colours
+// before each (untimed, with the toolkit's pending work handled): the mean time of a call,
+// and how many calls left another colour than the target's as the result.
+struct Round
+{
+  double us_per_call = 0;
+  int wrong = 0;
+};
+Round run_round (int n, const xdesk::Point targets[2], const Rgb colours[2],
+                 const std::function<void ()> &call, const std::function<Rgb ()> &result);
 
 } // namespace bench
