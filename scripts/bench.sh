@@ -4,9 +4,9 @@
 # a reference measured in the same run; times are medians of repeated runs. The goals are set
 # against the floor (bench/floor.h): the same widget tree running just the chain the design
 # requires, which no program that follows the design can undercut; the bare read and the
-# minimal windows stay beside it for information. Takes about eight minutes, most of it the
+# minimal windows stay beside it for information. Takes about fourteen minutes, most of it the
 # 100 000 samples of the growth run and the runs under valgrind. --screens runs only the
-# costs on screens of four sizes (about four minutes).
+# costs on screens of four sizes (about seven minutes).
 #
 #   scripts/bench.sh [--screens]
 set -u
@@ -41,41 +41,52 @@ run () {
 }
 
 # A sample and following the pointer on screens of four sizes, each set against the smallest:
-# program and X server together. The sizes take turns, a fresh desktop each time, so that drift
-# on the machine hits all alike.
-screen_sizes="1280x1024 1920x1080 3840x2160 7680x2160"
-for pass in 1 2 3; do
-  for size in $screen_sizes; do
-    echo "running screen-size $size, pass $pass ..." >&2
+# program and X server together. The sizes take turns, a fresh desktop each time, each pass
+# beginning at another size; a ratio is taken within a pass, so that drift on the machine
+# between passes does not enter it, and the median of the passes' ratios is given.
+screen_sizes=(1280x1024 1920x1080 3840x2160 7680x2160)
+for pass in 0 1 2 3 4; do
+  for i in 0 1 2 3; do
+    size=${screen_sizes[$(((pass + i) % 4))]}
+    echo "running screen-size $size, pass $((pass + 1)) ..." >&2
+    echo "screen-pass $pass" >>"$out/screen-size.txt"
     scripts/with-desktop.sh --size "$size" "$bench/bench-screen-size" "$program" 1000 5 3000 3 \
       >>"$out/screen-size.txt" 2>&1 || echo "screen-size $size failed (see $out/screen-size.txt)" >&2
   done
 done
-# Rows of the median figures on each larger screen against the smallest.
+# Rows of the figures on each larger screen against the smallest.
 screen_rows () {
-  awk -v sizes="$screen_sizes" '
+  awk -v sizes="${screen_sizes[*]}" '
     function median (list,   n, v, i, j, t) {
       n = split (list, v, " ")
       for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
       return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
     }
     function label (s) { sub ("x", " × ", s); return s }
+    /^screen-pass / { pass = $2; passes[pass] = 1 }
     /^screen-size / {
       s = $2; sub (":", "", s)
-      for (i = 3; i < NF; i += 2) figures[s, $i] = figures[s, $i] " " $(i + 1)
+      for (i = 3; i < NF; i += 2) { value[pass, s, $i] = $(i + 1); all[s, $i] = all[s, $i] " " $(i + 1) }
     }
     END {
       n = split (sizes, size, " ")
       base = size[1]
       for (k = 1; k <= 3; k++) {
-        if (k == 1) { a = "program_cpu_us"; b = "server_cpu_us"; unit = "µs" }
-        if (k == 2) { a = "follow_program"; b = "follow_server"; unit = "%" }
-        if (k == 3) { a = "sample_us"; b = ""; unit = "µs" }
-        ra = median (figures[base, a]); rb = b == "" ? 0 : median (figures[base, b])
+        if (k == 1) { a = "program_cpu_us"; b = "server_cpu_us" }
+        if (k == 2) { a = "follow_program"; b = "follow_server" }
+        if (k == 3) { a = "sample_us"; b = "" }
+        ra = median (all[base, a]); rb = b == "" ? 0 : median (all[base, b])
         for (i = 2; i <= n; i++) {
           s = size[i]
-          ma = median (figures[s, a]); mb = b == "" ? 0 : median (figures[s, b])
-          ratio = (ra + rb) > 0 ? (ma + mb) / (ra + rb) : 0
+          ratios = ""
+          for (p in passes)
+            if ((p, s, a) in value && (p, base, a) in value) {
+              num = value[p, s, a] + (b == "" ? 0 : value[p, s, b])
+              den = value[p, base, a] + (b == "" ? 0 : value[p, base, b])
+              if (den > 0) ratios = ratios " " num / den
+            }
+          ratio = median (ratios)
+          ma = median (all[s, a]); mb = b == "" ? 0 : median (all[s, b])
           if (k == 1)
             printf "| CPU per sample on a %s screen (sample_colour_at_pointer and its frames), program and X server together | %.0f µs (program %.0f, X server %.0f) | %.0f µs on %s (program %.0f, X server %.0f) | %.2f | ≤ 1.05 | %s |\n", label(s), ma + mb, ma, mb, ra + rb, label(base), ra, rb, ratio, ratio <= 1.05 ? "yes" : "no"
           if (k == 2)
@@ -187,7 +198,7 @@ breakdown () {
   echo "callgrind, instructions per sample inclusive of (program / floor / floor with the program's names):"
   for f in gtk_range_set_value gtk_entry_set_text gtk_editable_delete_text \
     gtk_editable_insert_text gtk_style_context_add_provider gtk_style_context_remove_provider \
-    gtk_css_provider_load_from_data gdk_pixbuf_get_from_window gtk_widget_get_accessible; do
+    gtk_css_provider_load_from_data XGetImage gtk_widget_get_accessible; do
     awk -v f="$f" -v a="$(inclusive_of "$out/callgrind.sample" "$f")" -v n="${sample_calls:-1}" \
       -v b="$(inclusive_of "$out/callgrind.floor-sample" "$f")" -v m="${floor_calls:-1}" \
       -v c="$(inclusive_of "$out/callgrind.named-sample" "$f")" -v k="${named_calls:-1}" \
