@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on a private headless Wayland desktop: sway with Xwayland, a D-Bus session that
-# activates no installed service, and the accessibility bus. Everything started here is stopped
+# activates no installed service, and the accessibility bus, in the test environment
+# (private-session.sh). Everything started here is stopped
 # on the way out, also when the command fails; the command's exit status is passed on.
 #
 #   scripts/with-wayland.sh [--no-xwayland] [--bg RRGGBB] COMMAND [ARG...]
@@ -60,6 +61,7 @@ trap 'exit 130' INT TERM
 
 work_dir=$(mktemp -d)
 chmod 755 "$work_dir"
+use_test_environment "$work_dir/session"
 runtime_dir=$work_dir/runtime
 mkdir -m 700 "$runtime_dir"
 chown $compositor_uid:$compositor_gid "$runtime_dir"
@@ -81,7 +83,7 @@ exec env > $runtime_dir/compositor.env.part && mv $runtime_dir/compositor.env.pa
 CONF
 
 # The compositor ends with this script, however the script ends.
-env -u WAYLAND_DISPLAY -u DISPLAY -u SWAYSOCK "$desktop_mark" \
+env "$desktop_mark" \
   XDG_RUNTIME_DIR="$runtime_dir" WLR_BACKENDS=headless WLR_RENDERER=pixman \
   WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 \
   "${as_compositor[@]}" setpriv --pdeathsig TERM sway -c "$work_dir/sway.conf" >"$work_dir/sway.log" 2>&1 &
