@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The packager's path, from a clean checkout (run by .ci/run after the test suite):
 #  1. meson dist makes the release tarball, then configures, builds and tests it on its own;
-#  2. the tarball, unpacked, with git nowhere on PATH, configures with -Dtests=false using no
-#     test package, builds, and installs into a temporary prefix (no --destdir), after which
-#     the prefix holds an icon cache that lists the icon, and a desktop database.
+#  2. the tarball, unpacked, with git nowhere on PATH, configures with the tests; and with
+#     -Dtests=false it configures using no test package, builds, and installs into a temporary
+#     prefix (no --destdir), after which the prefix holds an icon cache that lists the icon, and
+#     a desktop database.
 # Needs the packages of scripts/install-deps.sh test. Everything happens in a temporary folder.
 set -eu
 cd "$(dirname "$0")/.."
@@ -37,10 +38,15 @@ for d in "${path_dirs[@]}"; do
 done
 ! PATH=$nogit command -v git >/dev/null || fail "git is still on the PATH meant to be without it"
 
-step "the tarball without git: meson setup -Dtests=false, compile, install into a prefix"
 mkdir "$work/unpacked"
 tar -C "$work/unpacked" -xf "$tarball"
 source_dir=$(echo "$work"/unpacked/*)
+
+step "the tarball without git: meson setup with the tests"
+PATH=$nogit meson setup "$work/with-tests" "$source_dir" >"$work/setup-tests.log" 2>&1 ||
+  { cat "$work/setup-tests.log" >&2; fail "meson setup of the tarball without git"; }
+
+step "the tarball without git: meson setup -Dtests=false, compile, install into a prefix"
 prefix=$work/prefix
 PATH=$nogit meson setup "$work/plain" "$source_dir" -Dtests=false --prefix="$prefix" \
   >"$work/setup.log" 2>&1 || { cat "$work/setup.log" >&2; fail "meson setup without git"; }
