@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 # build directory.
 chmod 755 "$work"
 
-step () { printf '%s: %s\n' "${0##*/}" "$*"; }
+step () { printf '%s: [%3d s] %s\n' "${0##*/}" "$SECONDS" "$*"; }
 fail () { printf '%s: FAIL: %s\n' "${0##*/}" "$*" >&2; exit 1; }
 
 step "meson dist (the tarball configured, built and tested on its own)"
