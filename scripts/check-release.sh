@@ -2,9 +2,10 @@
 # The packager's path, from a clean checkout (run by .ci/run after the test suite):
 #  1. meson dist makes the release tarball, then configures, builds and tests it on its own;
 #  2. the tarball, unpacked, with git nowhere on PATH, configures with the tests; and with
-#     -Dtests=false it configures using no test package, builds, and installs into a temporary
-#     prefix (no --destdir), after which the prefix holds an icon cache that lists the icon, and
-#     a desktop database.
+#     -Dtests=false it configures using no test package, builds, stages with --destdir (which
+#     leaves the prefix and its caches alone) and installs into a temporary prefix (no
+#     --destdir), after which the prefix holds an icon cache that lists the icon, and a desktop
+#     database.
 # Needs the packages of scripts/install-deps.sh test. Everything happens in a temporary folder.
 set -eu
 cd "$(dirname "$0")/.."
@@ -46,12 +47,18 @@ step "the tarball without git: meson setup with the tests"
 PATH=$nogit meson setup "$work/with-tests" "$source_dir" >"$work/setup-tests.log" 2>&1 ||
   { cat "$work/setup-tests.log" >&2; fail "meson setup of the tarball without git"; }
 
-step "the tarball without git: meson setup -Dtests=false, compile, install into a prefix"
+step "the tarball without git: meson setup -Dtests=false, compile, stage with --destdir, install into a prefix"
 prefix=$work/prefix
 PATH=$nogit meson setup "$work/plain" "$source_dir" -Dtests=false --prefix="$prefix" \
   >"$work/setup.log" 2>&1 || { cat "$work/setup.log" >&2; fail "meson setup without git"; }
 PATH=$nogit meson compile -C "$work/plain" >"$work/compile.log" 2>&1 ||
   { cat "$work/compile.log" >&2; fail "meson compile"; }
+# Staged first: under --destdir the prefix itself is left alone, caches included.
+PATH=$nogit meson install -C "$work/plain" --destdir "$work/stage" >"$work/stage.log" 2>&1 ||
+  { cat "$work/stage.log" >&2; fail "meson install --destdir"; }
+[ -x "$work/stage$prefix/bin/huevane" ] || fail "meson install --destdir staged no program"
+[ ! -e "$prefix" ] || fail "meson install --destdir wrote into the prefix: $(find "$prefix" ! -type d)"
+[ -z "$(find "$work/stage" -name '*.cache')" ] || fail "meson install --destdir staged a cache"
 PATH=$nogit meson install -C "$work/plain" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail "meson install"; }
 
@@ -71,4 +78,4 @@ cache=$prefix/share/icons/hicolor/icon-theme.cache
 grep -qaF "$app_id" "$cache" || fail "the icon cache does not list the icon $app_id"
 [ -f "$prefix/share/applications/mimeinfo.cache" ] ||
   fail "meson install did not update the desktop database (no mimeinfo.cache)"
-step "installed into a prefix: the program, an icon cache listing $app_id, the desktop database"
+step "staged: no cache, prefix untouched; installed into the prefix: the program, an icon cache listing $app_id, the desktop database"
