@@ -12,9 +12,6 @@ cd "$(dirname "$0")/.."
 project=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Run as root, the Wayland tests' compositor runs as nobody and reads a cursor theme from the
-# build directory.
-chmod 755 "$work"
 
 step () { printf '%s: [%3d s] %s\n' "${0##*/}" "$SECONDS" "$*"; }
 fail () { printf '%s: FAIL: %s\n' "${0##*/}" "$*" >&2; exit 1; }
