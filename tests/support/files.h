@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "colour.h"
+
 namespace desk
 {
 
@@ -54,6 +56,8 @@ void remove_tree (const std::string &path);
 // A palette file's text whose line n (swatch n - 1) is "10n 250-10n 37n%256", or the given
 // text in place of line changed_line: every other line differs from the rest and none is black.
 std::string distinct_palette_text (int changed_line = 0, const std::string &changed = "");
+// The colour of line n of that text.
+Rgb distinct_palette_colour (int n);
 // The text's lines, without their line feeds.
 std::vector<std::string> lines_of (const std::string &text);
 
