@@ -11,6 +11,7 @@
 #include "display.h"
 #include "editor/channels.h"
 #include "gui.h"
+#include "oracles.h"
 #include "probes.h"
 #include "sampler/eyedropper.h"
 #include "screen.h"
@@ -217,8 +218,8 @@ TEST_F (Eyedropper, HoldGrabsThePointerForTheMainWindowAndFollowsIt)
     {
       bands::point_at (band);
       EXPECT_TRUE (sliders_show (colour)) << "band " << band;
-      EXPECT_EQ (gui::text_of (state.rgb_output), rgb_text (colour));
-      EXPECT_EQ (gui::text_of (state.hex_output), hex_text (colour));
+      EXPECT_EQ (gui::text_of (state.rgb_output), expected::rgb_readout (colour));
+      EXPECT_EQ (gui::text_of (state.hex_output), expected::hex_readout (colour));
       EXPECT_EQ (gui::entry_values (), colour);
     }
   desk::move_pointer (bands::x - 40, bands::y + bands::height + 40);

@@ -53,6 +53,8 @@ std::vector<std::string> list_directory (const std::string &path);
 // Removes a file or a directory with everything below it, whatever its permissions.
 void remove_tree (const std::string &path);
 
+// One line of a palette file for the colour, "r g b" without its line feed.
+std::string palette_line (Rgb c);
 // A palette file's text whose line n (swatch n - 1) is "10n 250-10n 37n%256", or the given
 // text in place of line changed_line: every other line differs from the rest and none is black.
 std::string distinct_palette_text (int changed_line = 0, const std::string &changed = "");
