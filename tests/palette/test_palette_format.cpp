@@ -7,24 +7,18 @@
 #include "colour.h"
 #include "files.h"
 #include "fscanf_palette.h"
+#include "oracles.h"
 #include "palette/palette_format.h"
 
 namespace
 {
-
-// The colours of tests/data/24-lines.txt and the other well-formed fixtures, line by line.
-Rgb
-fixture_colour (int i)
-{
-  return { (i * 53 + 17) % 256, (i * 97 + 101) % 256, (i * 29 + 200) % 256 };
-}
 
 std::vector<Rgb>
 fixture_colours (int n)
 {
   std::vector<Rgb> v;
   for (int i = 0; i < n; i++)
-    v.push_back (fixture_colour (i));
+    v.push_back (expected::fixture_colour (i));
   return v;
 }
 

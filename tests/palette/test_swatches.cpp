@@ -13,6 +13,7 @@
 #include "editor/channels.h"
 #include "files.h"
 #include "gui.h"
+#include "oracles.h"
 #include "palette/swatches.h"
 #include "probes.h"
 #include "screen.h"
@@ -44,19 +45,6 @@ restyled (const gui::ProviderWatch &watch)
   for (const gui::ProviderInstall &i : watch.added ())
     order.push_back (swatch_of (i.widget));
   return order;
-}
-
-// The colours of tests/data/24-lines.txt.
-Rgb
-palette_colour (int i)
-{
-  return { (i * 53 + 17) % 256, (i * 97 + 101) % 256, (i * 29 + 200) % 256 };
-}
-
-std::string
-palette_path ()
-{
-  return gui::home () + "/.config/HuevaneColours";
 }
 
 // What the toolkit makes of a swatch's style sheet, put on a button of the test's own: the
@@ -117,7 +105,7 @@ style_of_swatch (int i)
 SwatchStyle
 expected_style (int i, bool selected)
 {
-  return { palette_colour (i), false, selected };
+  return { expected::fixture_colour (i), false, selected };
 }
 
 // Keeps the pointer off the window, so no swatch is hovered while its pixels are read.
@@ -164,7 +152,7 @@ screen_shows_ring_on (int selected)
   for (int i = 0; i < swatch_count; i++)
     {
       SwatchPixels p = pixels_of (i);
-      if (p.centre != palette_colour (i))
+      if (p.centre != expected::fixture_colour (i))
         return false;
       if (i == selected)
         {
@@ -173,7 +161,8 @@ screen_shows_ring_on (int selected)
               return false;
         }
       // The theme shades the top and bottom edges of a plain button; the sides show the fill.
-      else if (p.band[0] != palette_colour (i) || p.band[1] != palette_colour (i))
+      else if (p.band[0] != expected::fixture_colour (i)
+               || p.band[1] != expected::fixture_colour (i))
         return false;
     }
   return true;
@@ -244,7 +233,7 @@ TEST (Swatches, StartUpShowsThePaletteInARowMajorGridOfPlainButtons)
       EXPECT_EQ (classes, nullptr) << i;
       g_list_free (classes);
 
-      EXPECT_EQ (swatch_channels (state.swatch_colours[i]), palette_colour (i)) << i;
+      EXPECT_EQ (swatch_channels (state.swatch_colours[i]), expected::fixture_colour (i)) << i;
       EXPECT_EQ (style_of_swatch (i), expected_style (i, false)) << i;
     }
 
@@ -266,7 +255,7 @@ TEST (Swatches, StartUpShowsThePaletteInARowMajorGridOfPlainButtons)
   for (int i = 0; i < swatch_count; i++)
     EXPECT_EQ (desk::pixel_at (int (first.x + first.width / 2 + (i % 8) * step_x),
                                int (first.y + first.height / 2 + (i / 8) * step_y)),
-               palette_colour (i))
+               expected::fixture_colour (i))
         << "cell of swatch " << i;
 }
 
@@ -282,15 +271,15 @@ TEST (Swatches, RestyleIgnoresIndicesOutsideTheGrid)
 
 TEST (Swatches, ClicksSelectRestyleOldSwatchFirstAndNeverWriteThePalette)
 {
-  const FileStamp before = stamp (palette_path ());
+  const FileStamp before = stamp (gui::palette_path ());
   ASSERT_NE (before.bytes, "<missing>");
 
   auto watch = std::make_unique<gui::ProviderWatch> (swatch_widgets ());
   gui::click (state.swatch_buttons[5]);
   ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 5; }));
   EXPECT_EQ (restyled (*watch), std::vector<int>{ 5 });
-  EXPECT_EQ (gui::slider_values (), palette_colour (5));
-  EXPECT_EQ (gui::entry_values (), palette_colour (5));
+  EXPECT_EQ (gui::slider_values (), expected::fixture_colour (5));
+  EXPECT_EQ (gui::entry_values (), expected::fixture_colour (5));
   EXPECT_EQ (gui::text_of (state.rgb_output), "26,74,89");
   EXPECT_EQ (style_of_swatch (5), expected_style (5, true));
 
@@ -300,7 +289,7 @@ TEST (Swatches, ClicksSelectRestyleOldSwatchFirstAndNeverWriteThePalette)
   EXPECT_EQ (restyled (*watch), (std::vector<int>{ 5, 12 }));
   EXPECT_EQ (style_of_swatch (5), expected_style (5, false));
   EXPECT_EQ (style_of_swatch (12), expected_style (12, true));
-  EXPECT_EQ (gui::slider_values (), palette_colour (12));
+  EXPECT_EQ (gui::slider_values (), expected::fixture_colour (12));
   move_pointer_away ();
   EXPECT_TRUE (desk::wait_until ([] { return screen_shows_ring_on (12); }));
 
@@ -310,23 +299,24 @@ TEST (Swatches, ClicksSelectRestyleOldSwatchFirstAndNeverWriteThePalette)
   EXPECT_TRUE (screen_shows_ring_on (12));
   watch = std::make_unique<gui::ProviderWatch> (swatch_widgets ());
   gui::click (state.swatch_buttons[12]);
-  EXPECT_TRUE (desk::wait_until ([] { return gui::slider_values () == palette_colour (12); }));
-  EXPECT_EQ (gui::entry_values (), palette_colour (12));
+  EXPECT_TRUE (
+      desk::wait_until ([] { return gui::slider_values () == expected::fixture_colour (12); }));
+  EXPECT_EQ (gui::entry_values (), expected::fixture_colour (12));
   EXPECT_EQ (state.selected_swatch, 12);
   EXPECT_EQ (restyled (*watch), std::vector<int>{ 12 });
   EXPECT_EQ (style_of_swatch (12), expected_style (12, true));
 
-  const FileStamp after = stamp (palette_path ());
+  const FileStamp after = stamp (gui::palette_path ());
   EXPECT_EQ (after.bytes, before.bytes);
   EXPECT_EQ (after.mtime_ns, before.mtime_ns);
 
   // Without a palette file, clicks do not create one.
-  ASSERT_EQ (g_unlink (palette_path ().c_str ()), 0);
+  ASSERT_EQ (g_unlink (gui::palette_path ().c_str ()), 0);
   gui::click (state.swatch_buttons[23]);
   gui::click (state.swatch_buttons[0]);
   ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 0; }));
-  EXPECT_FALSE (g_file_test (palette_path ().c_str (), G_FILE_TEST_EXISTS));
-  EXPECT_EQ (gui::slider_values (), palette_colour (0));
+  EXPECT_FALSE (g_file_test (gui::palette_path ().c_str (), G_FILE_TEST_EXISTS));
+  EXPECT_EQ (gui::slider_values (), expected::fixture_colour (0));
 }
 
 TEST (Swatches, EachSwatchKeepsExactlyOneProviderThroughManyRestyles)

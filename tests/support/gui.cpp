@@ -33,12 +33,6 @@ struct Restored
   GtkAllocation window;
 } startup_rest;
 
-std::string
-palette_path ()
-{
-  return temp_home->palette ();
-}
-
 std::optional<std::string>
 palette_bytes ()
 {
@@ -66,6 +60,12 @@ const std::string &
 home ()
 {
   return temp_home->path;
+}
+
+std::string
+palette_path ()
+{
+  return temp_home->palette ();
 }
 
 std::vector<std::string>

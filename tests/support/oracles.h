@@ -1,7 +1,8 @@
 // What the program's texts must read, worked out by routes of the tests' own rather than by
 // the program's functions: a table of colours with both readouts written out by hand, the same
-// readouts for any colour through printf, and the channel a typed text stands for through
-// g_strtod. Header only, with no display, for logic, gui and e2e tests alike.
+// readouts for any colour through printf, the channel a typed text stands for through
+// g_strtod, and the colours of the well-formed palette fixtures. Header only, with no display, for
+// logic, gui and e2e tests alike.
 #pragma once
 
 #include <cstdio>
@@ -55,6 +56,13 @@ typed_channel (const char *text)
     if (number >= k)
       return k;
   return 0;
+}
+
+// Line i + 1 of tests/data/24-lines.txt and of the other well-formed fixtures made from it.
+inline Rgb
+fixture_colour (int i)
+{
+  return { (i * 53 + 17) % 256, (i * 97 + 101) % 256, (i * 29 + 200) % 256 };
 }
 
 } // namespace expected
