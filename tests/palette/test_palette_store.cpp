@@ -3,6 +3,7 @@
 // devices, FIFOs and a process killed mid-write.
 #include <algorithm>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <glib/gstdio.h>
@@ -125,6 +126,42 @@ refuse_unnamed_files ()
   if (fd >= 0)
     close (fd);
   return fd < 0 && errno == EOPNOTSUPP;
+}
+
+// Makes fcntl (F_GETFL) fail, as fdopendir needs it, so that no directory stream can be made
+// from a descriptor. True if fdopendir now fails.
+bool
+refuse_directory_streams ()
+{
+  sock_filter filter[] = {
+    BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
+    BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, SYS_fcntl, 0, 3),
+    BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, args[1])),
+    BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, F_GETFL, 0, 1),
+    BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EBADF),
+    BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program = { sizeof filter / sizeof filter[0], filter };
+  if (prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
+      || prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    return false;
+  int fd = open (g_get_tmp_dir (), O_RDONLY | O_DIRECTORY);
+  DIR *dir = fdopendir (fd);
+  if (dir)
+    closedir (dir);
+  else
+    close (fd);
+  return !dir;
+}
+
+// The descriptors this process holds open.
+int
+open_descriptors ()
+{
+  int n = 0;
+  for (int fd = 0; fd < 1024; fd++)
+    n += fcntl (fd, F_GETFD) != -1;
+  return n;
 }
 
 // Caps the process's address space at what it uses now plus the headroom.
@@ -659,6 +696,28 @@ TEST (PaletteStore, SaveRemovesOnlyTheUnlockedTemporaryFilesOfKilledSaves)
   EXPECT_EQ (desk::list_directory (place.config ()), expected);
   EXPECT_EQ (desk::file_bytes (place.palette ()), palette_bytes (bright));
   EXPECT_EQ (desk::file_bytes (outside), "1 2 3\n");
+}
+
+// Where the directory cannot be listed for the clean-up, the save still lands and keeps no
+// descriptor open.
+TEST (PaletteStore, SaveLeavesNoDescriptorOpenWhereTheDirectoryCannotBeListed)
+{
+  Place place;
+  desk::write_file (place.palette (), "1 2 3\n");
+  desk::ChildResult child = desk::run_in_child ([&] {
+    if (!refuse_directory_streams ())
+      return child_could_not_set_up;
+    int before = open_descriptors ();
+    for (int save = 0; save < 3; save++)
+      write_palette_file (place.palette ().c_str (), colours_of (bright));
+    int after = open_descriptors ();
+    std::printf ("%d descriptors before, %d after\n", before, after);
+    return after == before ? 0 : 1;
+  });
+  ASSERT_TRUE (WIFEXITED (child.status)) << "ended by signal " << WTERMSIG (child.status);
+  ASSERT_NE (WEXITSTATUS (child.status), child_could_not_set_up);
+  EXPECT_EQ (WEXITSTATUS (child.status), 0) << child.output;
+  EXPECT_EQ (desk::file_bytes (place.palette ()), palette_bytes (bright));
 }
 
 // A FIFO that nobody writes to yet holds the read until a writer comes, as fopen does.
