@@ -104,23 +104,32 @@ can_create_in (const std::string &dir)
   return true;
 }
 
+// From now on in this process, system call nr fails with error whenever its argument arg
+// has one of the bits of value set (any_bit) or equals value. False if the filter could not be
+// installed.
+bool
+refuse_system_call (int nr, int arg, unsigned value, bool any_bit, int error)
+{
+  sock_filter filter[] = {
+    BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
+    BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, unsigned (nr), 0, 3),
+    BPF_STMT (BPF_LD | BPF_W | BPF_ABS,
+              unsigned (offsetof (seccomp_data, args) + arg * sizeof (__u64))),
+    BPF_JUMP (BPF_JMP | (any_bit ? BPF_JSET : BPF_JEQ) | BPF_K, value, 0, 1),
+    BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | unsigned (error)),
+    BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program = { sizeof filter / sizeof filter[0], filter };
+  return prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+         && prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 // Makes every open of an unnamed file fail as on a file system that does not offer them, so
 // that saves take the named temporary file. True if such an open now fails.
 bool
 refuse_unnamed_files ()
 {
-  const unsigned tmpfile_flag = O_TMPFILE & ~O_DIRECTORY;
-  sock_filter filter[] = {
-    BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
-    BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
-    BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, args[2])),
-    BPF_JUMP (BPF_JMP | BPF_JSET | BPF_K, tmpfile_flag, 0, 1),
-    BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-    BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog program = { sizeof filter / sizeof filter[0], filter };
-  if (prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
-      || prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+  if (!refuse_system_call (SYS_openat, 2, O_TMPFILE & ~O_DIRECTORY, true, EOPNOTSUPP))
     return false;
   int fd = open (g_get_tmp_dir (), O_TMPFILE | O_WRONLY, 0600);
   if (fd >= 0)
@@ -133,17 +142,7 @@ refuse_unnamed_files ()
 bool
 refuse_directory_streams ()
 {
-  sock_filter filter[] = {
-    BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
-    BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, SYS_fcntl, 0, 3),
-    BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, args[1])),
-    BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, F_GETFL, 0, 1),
-    BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EBADF),
-    BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog program = { sizeof filter / sizeof filter[0], filter };
-  if (prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
-      || prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+  if (!refuse_system_call (SYS_fcntl, 1, F_GETFL, false, EBADF))
     return false;
   int fd = open (g_get_tmp_dir (), O_RDONLY | O_DIRECTORY);
   DIR *dir = fdopendir (fd);
