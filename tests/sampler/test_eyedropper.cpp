@@ -11,6 +11,8 @@
 #include "display.h"
 #include "editor/channels.h"
 #include "gui.h"
+#include "oracles.h"
+#include "probes.h"
 #include "sampler/eyedropper.h"
 #include "screen.h"
 #include "waiting.h"
@@ -108,30 +110,6 @@ eyedropper_point ()
   GdkRectangle r = gui::screen_rect (state.eyedropper_button);
   return { r.x + 5, r.y + r.height / 2 };
 }
-
-// Counts the events of one kind that reach a widget after the program's handlers, which is
-// only when those handlers let them through (returned FALSE).
-struct Passed
-{
-  GtkWidget *widget;
-  gulong id;
-  int count = 0;
-
-  Passed (GtkWidget *w, const char *signal) : widget (w)
-  {
-    id = g_signal_connect (w, signal, G_CALLBACK (+[] (GtkWidget *, GdkEvent *, gpointer data) {
-                             static_cast<Passed *> (data)->count++;
-                             return FALSE;
-                           }),
-                           this);
-  }
-  ~Passed () { g_signal_handler_disconnect (widget, id); }
-  bool
-  reaches (int n)
-  {
-    return desk::wait_until ([this, n] { return count >= n; });
-  }
-};
 
 class Eyedropper : public ::testing::Test
 {
@@ -240,8 +218,8 @@ TEST_F (Eyedropper, HoldGrabsThePointerForTheMainWindowAndFollowsIt)
     {
       bands::point_at (band);
       EXPECT_TRUE (sliders_show (colour)) << "band " << band;
-      EXPECT_EQ (gui::text_of (state.rgb_output), rgb_text (colour));
-      EXPECT_EQ (gui::text_of (state.hex_output), hex_text (colour));
+      EXPECT_EQ (gui::text_of (state.rgb_output), expected::rgb_readout (colour));
+      EXPECT_EQ (gui::text_of (state.hex_output), expected::hex_readout (colour));
       EXPECT_EQ (gui::entry_values (), colour);
     }
   desk::move_pointer (bands::x - 40, bands::y + bands::height + 40);
@@ -280,7 +258,7 @@ TEST_F (Eyedropper, OtherButtonsOnTheEyedropperChangeNothing)
     {
       GdkPoint p = eyedropper_point ();
       desk::move_pointer (p.x, p.y);
-      Passed presses (state.eyedropper_button, "button-press-event");
+      gui::SignalCounter presses ({ state.eyedropper_button }, "button-press-event");
       desk::press_button (button);
       EXPECT_TRUE (presses.reaches (1)) << "the press of button " << button << " was kept";
       EXPECT_FALSE (state.eyedropper_active) << "button " << button;
@@ -320,7 +298,7 @@ TEST_F (Eyedropper, Button3ReleaseAndKeysDoNotEndTheHold)
   ASSERT_TRUE (sliders_show (bands::a));
 
   // Button 3 pressed and released mid-hold: both reach the main window under the grab.
-  Passed releases (state.window, "button-release-event");
+  gui::SignalCounter releases ({ state.window }, "button-release-event");
   desk::press_button (3);
   desk::release_button (3);
   EXPECT_TRUE (releases.reaches (1)) << "the release of button 3 was kept";
@@ -331,7 +309,7 @@ TEST_F (Eyedropper, Button3ReleaseAndKeysDoNotEndTheHold)
   EXPECT_FALSE (on_button_release (state.window, &release3, nullptr));
 
   // The keyboard is not grabbed, and no key ends the hold, Escape included.
-  Passed keys (state.window, "key-press-event");
+  gui::SignalCounter keys ({ state.window }, "key-press-event");
   for (const char *k : { "Escape", "Return", "space", "a" })
     gui::key (k);
   EXPECT_TRUE (keys.reaches (4));
