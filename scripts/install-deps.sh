@@ -12,6 +12,10 @@ test_packages="$run_packages libgtest-dev libx11-dev libxtst-dev libxfixes-dev l
   parcellite desktop-file-utils appstream clang-format librsvg2-bin librsvg2-common
   sway swaybg xwayland grim libjson-glib-dev libwayland-dev libwayland-bin
   xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire slurp"
+# The private KDE desktop (scripts/with-kwin.sh): KWin composes with OpenGL in software
+# (Mesa's llvmpipe), its launcher is Python, KDE's portal back end is a Qt Wayland client.
+test_packages="$test_packages kwin-wayland libgl1-mesa-dri python3 qtwayland5
+  xdg-desktop-portal-kde plasma-wayland-protocols"
 bench_packages="$test_packages valgrind"
 fuzz_packages="clang libclang-rt-14-dev pkg-config libglib2.0-dev"
 
