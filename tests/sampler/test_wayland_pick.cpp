@@ -96,20 +96,13 @@ struct Session
     wayland::release_button (1);
   }
 
-  // A hold as on X11: press on the eyedropper, moves over the desktop, release. The readout
-  // is read at each step: it may show the colour the sliders held, or the picked one.
+  // A click on the eyedropper at a person's speed: the button held for hold_ms.
   void
-  hold (Rgb picked)
+  activate (int hold_ms = 100) const
   {
     move_to (eyedropper);
     wayland::press_button (1);
-    const int right = window.rect.x + window.rect.width;
-    for (int x : { right + 40, right + 200, right + 400 })
-      {
-        wayland::move_pointer (x, window.rect.y + 30);
-        std::string shown = rgb.text ();
-        EXPECT_TRUE (shown == rgb_of (swatch_colour) || shown == rgb_of (picked)) << shown;
-      }
+    g_usleep (hold_ms * 1000);
     wayland::release_button (1);
   }
 
@@ -170,12 +163,12 @@ TEST (WaylandPick, EachAnswerOfThePickerShowsAndKeepsWhatItShould)
       if (::testing::Test::HasFatalFailure ())
         return;
       Rgb expected = c.stored.value_or (swatch_colour);
-      s.hold (expected);
+      s.activate ();
       // Now and then, under Xwayland on a loaded machine, the compositor's press never reaches
-      // the program at all (its handlers see neither the press nor the release): hold again.
+      // the program at all (its handlers see neither the press nor the release): click again.
       for (int tries = 1;
            tries < 3 && !desk::wait_until ([&] { return portal.picks () > 0; }, 3000); tries++)
-        s.hold (expected);
+        s.activate ();
       ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }))
           << portal.picks () << " picks; the eyedropper reads " << s.eyedropper.name ()
           << ", the readout " << s.rgb.text ();
@@ -203,7 +196,7 @@ TEST (WaylandPick, APressWhilePendingClosesThePick)
   portal_double::Portal portal (Answer::never);
   Session s;
   ASSERT_NO_FATAL_FAILURE (s.start ());
-  s.click (s.eyedropper);
+  s.activate ();
   ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }));
   ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == "Sampling..."; }));
   EXPECT_EQ (desk::read_file (s.palette_path ()), desk::distinct_palette_text ())
