@@ -15,6 +15,9 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/private-session.sh"
 
+# KDE's portal back end lives in the multiarch libexec directory.
+kde_backend=$(ls /usr/lib/*/libexec/xdg-desktop-portal-kde /usr/libexec/xdg-desktop-portal-kde \
+  2>/dev/null | head -n 1)
 kwin_flags=(--virtual --width 1280 --height 1024 --no-lockscreen --no-global-shortcuts
   --no-kactivities)
 
@@ -91,7 +94,7 @@ if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
   # frontend looks its back ends up as it starts, so the back end goes first. They are Qt and
   # GLib programs, not the program under test: their toolkits' warnings fail nothing.
   portal_env=(env -u G_DEBUG QT_QPA_PLATFORM=wayland)
-  "${portal_env[@]}" /usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde \
+  "${portal_env[@]}" "$kde_backend" \
     >"$work_dir/portal-kde.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 1 2400); do
@@ -149,6 +152,9 @@ if ! cp /usr/bin/kwin_wayland "$work_dir/kwin_wayland" 2>/dev/null; then
 elif ! out=$("$work_dir/kwin_wayland" --version 2>&1); then
   unavailable="kwin_wayland cannot run here: $out"
 fi
+for program in "$kde_backend" /usr/libexec/xdg-desktop-portal; do
+  [ -x "$program" ] || unavailable="the desktop portal or its KDE back end is not installed"
+done
 if [ -n "$unavailable" ]; then
   HUEVANE_DESKTOP_UNAVAILABLE=$unavailable "$@"
   exit $?

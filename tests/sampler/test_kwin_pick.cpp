@@ -113,16 +113,18 @@ struct Session
   }
 
   void
-  start (const std::vector<desk::EnvChange> &env = {})
+  start ()
   {
     g_mkdir_with_parents ((home / ".config").c_str (), 0755);
     desk::write_file (palette_path (), desk::distinct_palette_text ());
-    std::vector<desk::EnvChange> all = { { "NO_AT_BRIDGE", "", true } };
-    all.insert (all.end (), env.begin (), env.end ());
-    desk::spawn_huevane (program, home.path, {}, all);
+    desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
     std::optional<kwin::Window> w = kwin::wait_for_window (program.pid);
     ASSERT_TRUE (w) << "the program's window never showed";
     window = *w;
+    if (wayland_forced ())
+      {
+        ASSERT_FALSE (window.x11) << "GDK_BACKEND=wayland, yet the window is an X11 one";
+      }
     rgb = desk::find_accessible (program.pid, "text", "RGB value");
     hex = desk::find_accessible (program.pid, "text", "Hex value");
     eyedropper = desk::find_accessible (program.pid, "push button", idle_label);

@@ -290,12 +290,13 @@ windows ()
   std::string json = run_script (R"(
     var all = workspace.clientList ();
     var out = [];
+    // An X11 window is one of KWin's XwaylandWindow, a Wayland one an XdgToplevelWindow.
     for (var i = 0; i < all.length; i++) {
       var w = all[i];
       var g = w.frameGeometry;
       out.push ({ id: w.internalId.toString (), x: g.x, y: g.y, width: g.width,
                   height: g.height, app_id: w.desktopFileName, wm_class: w.resourceClass,
-                  x11: w.windowId != 0, keep_above: w.keepAbove, active: w.active,
+                  x11: /X11|Xwayland/.test (String (w)), keep_above: w.keepAbove, active: w.active,
                   stacking: w.stackingOrder, pid: w.pid });
     }
     return out;)");
