@@ -120,11 +120,19 @@ struct Session
     desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
     std::optional<kwin::Window> w = kwin::wait_for_window (program.pid);
     ASSERT_TRUE (w) << "the program's window never showed";
-    window = *w;
     if (wayland_forced ())
       {
-        ASSERT_FALSE (window.x11) << "GDK_BACKEND=wayland, yet the window is an X11 one";
+        ASSERT_FALSE (w->x11) << "GDK_BACKEND=wayland, yet the window is an X11 one";
       }
+    // The desktop finds the program's launcher and icon by this name, on either backend.
+    EXPECT_EQ (w->app_id, "io.github.huevane.Huevane");
+    // Top left, clear of the patches the tests show on the right of the screen.
+    kwin::move_window (*w, 40, 60);
+    ASSERT_TRUE (desk::wait_until ([&] {
+      w = kwin::window_of (program.pid);
+      return w && w->frame.x == 40 && w->frame.y == 60;
+    })) << "KWin did not move the window";
+    window = *w;
     rgb = desk::find_accessible (program.pid, "text", "RGB value");
     hex = desk::find_accessible (program.pid, "text", "Hex value");
     eyedropper = desk::find_accessible (program.pid, "push button", idle_label);

@@ -238,6 +238,16 @@ fake_input ()
   return f;
 }
 
+// Sends a button or a key and returns once KWin has handled it.
+void
+send (void (*request) (org_kde_kwin_fake_input *, uint32_t, uint32_t), uint32_t code,
+      uint32_t state)
+{
+  FakeInput &f = fake_input ();
+  request (f.input, code, state);
+  wl_display_roundtrip (f.display);
+}
+
 uint32_t
 button_code (int button)
 {
@@ -366,12 +376,6 @@ activate (const Window &w)
 }
 
 void
-close_window (const Window &w)
-{
-  with_window (w, "w.closeWindow ()");
-}
-
-void
 move_pointer (int x, int y)
 {
   FakeInput &f = fake_input ();
@@ -383,33 +387,25 @@ move_pointer (int x, int y)
 void
 press_button (int button)
 {
-  FakeInput &f = fake_input ();
-  org_kde_kwin_fake_input_button (f.input, button_code (button), WL_POINTER_BUTTON_STATE_PRESSED);
-  wl_display_roundtrip (f.display);
+  send (org_kde_kwin_fake_input_button, button_code (button), WL_POINTER_BUTTON_STATE_PRESSED);
 }
 
 void
 release_button (int button)
 {
-  FakeInput &f = fake_input ();
-  org_kde_kwin_fake_input_button (f.input, button_code (button), WL_POINTER_BUTTON_STATE_RELEASED);
-  wl_display_roundtrip (f.display);
+  send (org_kde_kwin_fake_input_button, button_code (button), WL_POINTER_BUTTON_STATE_RELEASED);
 }
 
 void
 press_key (int code)
 {
-  FakeInput &f = fake_input ();
-  org_kde_kwin_fake_input_keyboard_key (f.input, uint32_t (code), WL_KEYBOARD_KEY_STATE_PRESSED);
-  wl_display_roundtrip (f.display);
+  send (org_kde_kwin_fake_input_keyboard_key, uint32_t (code), WL_KEYBOARD_KEY_STATE_PRESSED);
 }
 
 void
 release_key (int code)
 {
-  FakeInput &f = fake_input ();
-  org_kde_kwin_fake_input_keyboard_key (f.input, uint32_t (code), WL_KEYBOARD_KEY_STATE_RELEASED);
-  wl_display_roundtrip (f.display);
+  send (org_kde_kwin_fake_input_keyboard_key, uint32_t (code), WL_KEYBOARD_KEY_STATE_RELEASED);
 }
 
 void

@@ -37,10 +37,9 @@ std::optional<Window> window_of (pid_t pid);
 // Waits until the process has a window that KWin shows with a size.
 std::optional<Window> wait_for_window (pid_t pid, int timeout_ms = 20000);
 
-// Requests to KWin, as its task bar or a user's drag would make them.
+// Requests to KWin, as a user's drag or a click on its task bar would make them.
 void move_window (const Window &w, int x, int y);
 void activate (const Window &w);
-void close_window (const Window &w);
 
 // Fake input on KWin's seat: absolute moves, button 1, 2 or 3, and keys by their Linux input
 // code (KEY_ESC, KEY_SPACE from <linux/input-event-codes.h>). Each returns once KWin has
