@@ -241,8 +241,8 @@ TEST_F (KWinPick, AClickOnTheEyedropperThenOnAColourPicksThatColour)
       EXPECT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == "Sampling..."; }));
       // KWin's picker takes the position at a release: that of this click must not be it.
       desk::run_for (500);
-      EXPECT_TRUE (s.picks.up ()) << "the click on the eyedropper ended the pick; "
-                                  << s.what_it_shows ();
+      EXPECT_TRUE (s.picks.wait_until_up (0))
+          << "the click on the eyedropper ended the pick; " << s.what_it_shows ();
       EXPECT_EQ (desk::read_file (s.palette_path ()), desk::distinct_palette_text ())
           << "the click on the eyedropper stored a colour";
 
@@ -264,8 +264,7 @@ TEST_F (KWinPick, EscapeInThePickerStoresNothing)
   Session s;
   ASSERT_NO_FATAL_FAILURE (s.start ());
   s.click (s.eyedropper, 100);
-  ASSERT_TRUE (desk::wait_until ([&] { return s.picks.up (); }))
-      << "KWin's picker never opened; " << s.what_it_shows ();
+  ASSERT_TRUE (s.picks.wait_until_up ()) << "KWin's picker never opened; " << s.what_it_shows ();
   kwin::tap_key (KEY_ESC);
   ASSERT_TRUE (desk::wait_until ([&] { return s.picks.ended () == 1; }));
   ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_label; }))
@@ -283,8 +282,7 @@ TEST_F (KWinPick, SpaceOnTheFocusedEyedropperOpensThePicker)
   ASSERT_NO_FATAL_FAILURE (s.start ());
   ASSERT_TRUE (kwin::focus (s.eyedropper)) << "the eyedropper never took the focus";
   kwin::tap_key (KEY_SPACE);
-  ASSERT_TRUE (desk::wait_until ([&] { return s.picks.up (); }))
-      << "Space opened no picker; " << s.what_it_shows ();
+  ASSERT_TRUE (s.picks.wait_until_up ()) << "Space opened no picker; " << s.what_it_shows ();
   kwin::move_pointer (patch.x (), patch.y ());
   kwin::press_button (1);
   kwin::release_button (1);

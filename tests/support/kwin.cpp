@@ -606,4 +606,16 @@ PickWatch::ended () const
   return state->ended;
 }
 
+bool
+PickWatch::wait_until_up (int timeout_ms) const
+{
+  if (!desk::wait_until ([this] { return up (); }, timeout_ms))
+    return false;
+  // KWin handles its bus calls in order: once it answers this one, it has handled the pick.
+  GVariant *desktop = call_kwin ("/KWin", "org.kde.KWin", "currentDesktop", nullptr, "(i)");
+  if (desktop)
+    g_variant_unref (desktop);
+  return up ();
+}
+
 } // namespace kwin

@@ -73,6 +73,9 @@ struct PickWatch
   {
     return started () > ended ();
   }
+  // Waits until a pick is up and KWin has handled the request for it, so that its picker
+  // takes the input that comes next; false if none came.
+  bool wait_until_up (int timeout_ms = 10000) const;
 
   struct State;
   State *state;
