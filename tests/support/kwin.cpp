@@ -156,7 +156,7 @@ run_script (const std::string &body)
   return result;
 }
 
-// A JS string literal of an id the test got from KWin.
+// A JS string literal of an id the test got from KWin, of the characters such an id holds.
 std::string
 quoted (const std::string &text)
 {
@@ -305,7 +305,7 @@ windows ()
       var w = all[i];
       var g = w.frameGeometry;
       out.push ({ id: w.internalId.toString (), x: g.x, y: g.y, width: g.width,
-                  height: g.height, app_id: w.desktopFileName, wm_class: w.resourceClass,
+                  height: g.height, app_id: w.desktopFileName,
                   x11: /X11|Xwayland/.test (String (w)), keep_above: w.keepAbove, active: w.active,
                   stacking: w.stackingOrder, pid: w.pid });
     }
@@ -325,7 +325,6 @@ windows ()
                       int (json_object_get_double_member (o, "width")),
                       int (json_object_get_double_member (o, "height")) };
           w.app_id = member_string (o, "app_id");
-          w.wm_class = member_string (o, "wm_class");
           w.x11 = json_object_get_boolean_member (o, "x11");
           w.keep_above = json_object_get_boolean_member (o, "keep_above");
           w.active = json_object_get_boolean_member (o, "active");

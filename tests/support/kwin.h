@@ -20,11 +20,10 @@ std::string unavailable ();
 // A window as KWin manages it, on Wayland or through Xwayland.
 struct Window
 {
-  std::string id;       // KWin's own id of the window, for the requests below
-  desk::Rect frame;     // on the screen, decorations (if any) included
-  std::string app_id;   // the desktop entry KWin matched it to (a Wayland window's app_id)
-  std::string wm_class; // KWin's resource class
-  bool x11 = false;     // an Xwayland window
+  std::string id;     // KWin's own id of the window, for the requests below
+  desk::Rect frame;   // on the screen, decorations (if any) included
+  std::string app_id; // the desktop entry KWin matched it to (a Wayland window's app_id)
+  bool x11 = false;   // an Xwayland window
   bool keep_above = false;
   bool active = false;
   int stacking = 0; // its place in the stacking order, higher is above
