@@ -21,23 +21,6 @@ kde_backend=$(ls /usr/lib/*/libexec/xdg-desktop-portal-kde /usr/libexec/xdg-desk
 kwin_flags=(--virtual --width 1280 --height 1024 --no-lockscreen --no-global-shortcuts
   --no-kactivities)
 
-# What the caller's desktop session would otherwise hand to everything started here, for as
-# long as private-session.sh has no use_test_environment of its own.
-if ! declare -F use_test_environment >/dev/null; then
-  use_test_environment () {
-    local dir=$1
-    unset DISPLAY WAYLAND_DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER \
-      XDG_SESSION_TYPE XDG_SESSION_DESKTOP XDG_CURRENT_DESKTOP DESKTOP_SESSION \
-      KDE_FULL_SESSION KDE_SESSION_VERSION GNOME_SETUP_DISPLAY XMODIFIERS QT_IM_MODULE \
-      GDK_BACKEND QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME WAYLAND_SOCKET SWAYSOCK
-    export GTK_IM_MODULE=gtk-im-context-simple
-    export GSETTINGS_BACKEND=memory GIO_USE_VFS=local
-    mkdir -p "$dir/config" "$dir/data" "$dir/cache" "$dir/state"
-    export XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data XDG_CACHE_HOME=$dir/cache \
-      XDG_STATE_HOME=$dir/state
-  }
-fi
-
 if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
   # Inside the D-Bus session: the compositor, the accessibility bus and the portal, then the
   # command.
@@ -50,9 +33,8 @@ if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
       org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
   }
-  runtime_dir=$work_dir/runtime
   KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
-    LIBGL_ALWAYS_SOFTWARE=1 KWIN_COMPOSE=O2 XDG_RUNTIME_DIR=$runtime_dir \
+    LIBGL_ALWAYS_SOFTWARE=1 KWIN_COMPOSE=O2 \
     setpriv --pdeathsig TERM /usr/bin/python3 "$here/kwin-x-sockets.py" \
     "$work_dir/x-display" "$work_dir/xauthority" "$work_dir/kwin_wayland" "${kwin_flags[@]}" \
     --socket wayland-huevane >"$work_dir/kwin.log" 2>&1 &
@@ -61,12 +43,12 @@ if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
   echo "$kwin_pid" >"$work_dir/kwin.pid"
   # A loaded machine may take many seconds to start the compositor and its Xwayland; wait up
   # to 60 for KWin on the bus, its Wayland socket, and the X display answering.
-  export XDG_RUNTIME_DIR=$runtime_dir WAYLAND_DISPLAY=wayland-huevane
+  export WAYLAND_DISPLAY=wayland-huevane
   export XAUTHORITY=$work_dir/xauthority
   up=0
   for _ in $(seq 1 2400); do
     kill -0 "$kwin_pid" 2>/dev/null || break
-    if [ -S "$runtime_dir/$WAYLAND_DISPLAY" ] && [ -e "$work_dir/x-display" ] \
+    if [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && [ -e "$work_dir/x-display" ] \
       && DISPLAY=$(cat "$work_dir/x-display") xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null \
       | grep -q 'window id' && on_bus org.kde.KWin; then
       up=1
@@ -140,8 +122,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 work_dir=$(mktemp -d)
-runtime_dir=$work_dir/runtime
-mkdir -m 700 "$runtime_dir"
+# A HOME and a runtime directory of the desktop's own, under work_dir.
 use_test_environment "$work_dir"
 
 # The installed binary carries a file capability (cap_sys_resource) that a sandbox may be
