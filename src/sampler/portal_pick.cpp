@@ -40,6 +40,8 @@ unsigned tokens_used = 0;
 guint portal_owner_subscription = 0;
 
 // The window's handle on Wayland, exported once and valid for as long as the window is shown.
+// It is never unexported: the toolkit drops the export with the window's surface, and an
+// unexport after that is a critical.
 std::string exported_handle;
 bool exporting = false;
 
