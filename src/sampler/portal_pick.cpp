@@ -289,5 +289,14 @@ cancel_portal_pick ()
 void
 on_window_destroy (GtkWidget *, gpointer)
 {
-  end_pending (true);
+  // The process ends with its window, before a reply still owed can be handled: such a request
+  // is closed on the path its token fixed, which the portal gave it before replying.
+  PortalPick *p = state.pending_pick;
+  if (p && p->awaiting_reply)
+    {
+      send_close (p->bus, p->path);
+      end_pending (false);
+    }
+  else
+    end_pending (true);
 }
