@@ -14,6 +14,7 @@
 #include "accessible.h"
 #include "files.h"
 #include "kwin.h"
+#include "oracles.h"
 #include "processes.h"
 #include "screen.h"
 #include "waiting.h"
@@ -24,27 +25,7 @@ namespace
 const char *const idle_label = "🔍 Sample (hold)";
 
 // Swatch 5, the one the tests select: line 5 of the palette.
-const Rgb swatch_colour{ 50, 200, 185 };
-
-std::string
-rgb_of (Rgb c)
-{
-  return std::to_string (c.r) + "," + std::to_string (c.g) + "," + std::to_string (c.b);
-}
-
-std::string
-hex_of (Rgb c)
-{
-  char text[8];
-  g_snprintf (text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
-  return text;
-}
-
-std::string
-line_of (Rgb c)
-{
-  return std::to_string (c.r) + " " + std::to_string (c.g) + " " + std::to_string (c.b);
-}
+const Rgb swatch_colour = desk::distinct_palette_colour (5);
 
 bool
 wayland_forced ()
@@ -55,7 +36,7 @@ wayland_forced ()
 std::string
 shown (const std::vector<Rgb> &pixels)
 {
-  return pixels.empty () ? "nothing" : rgb_of (pixels[0]);
+  return pixels.empty () ? "nothing" : expected::rgb_readout (pixels[0]);
 }
 
 // The pixels of a square of the screen around a point.
@@ -78,7 +59,8 @@ struct Patch
   {
     auto [px, py] = probe.value_or (std::pair{ x (), y () });
     EXPECT_TRUE (desk::wait_until ([&] { return shows_at (px, py); }))
-        << "the patch of " << rgb_of (colour) << " shows " << shown (square_at (px, py));
+        << "the patch of " << expected::rgb_readout (colour) << " shows "
+        << shown (square_at (px, py));
   }
   int
   x () const
@@ -139,8 +121,10 @@ struct Session
     swatch = desk::find_accessible (program.pid, "push button", "Swatch 5");
     ASSERT_TRUE (rgb && hex && eyedropper && swatch);
     click (swatch);
-    ASSERT_TRUE (desk::wait_until ([&] { return rgb.text () == rgb_of (swatch_colour); }))
-        << "the click on swatch 5 did not make its colour current: " << rgb.text ();
+    ASSERT_TRUE (desk::wait_until ([&] {
+      return rgb.text () == expected::rgb_readout (swatch_colour);
+    })) << "the click on swatch 5 did not make its colour current: "
+        << rgb.text ();
   }
 
   ~Session ()
@@ -198,16 +182,16 @@ struct Session
   void
   expect_shown_and_kept (Rgb colour, const std::string &file)
   {
-    EXPECT_TRUE (desk::wait_until ([&] { return rgb.text () == rgb_of (colour); }))
-        << "the readout shows " << rgb.text () << ", not " << rgb_of (colour);
-    EXPECT_EQ (hex.text (), hex_of (colour));
+    EXPECT_TRUE (desk::wait_until ([&] { return rgb.text () == expected::rgb_readout (colour); }))
+        << "the readout shows " << rgb.text () << ", not " << expected::rgb_readout (colour);
+    EXPECT_EQ (hex.text (), expected::hex_readout (colour));
     EXPECT_EQ (eyedropper.name (), idle_label);
     std::vector<Rgb> pixels;
     EXPECT_TRUE (desk::wait_until ([&] {
       pixels = swatch_pixels ();
       return pixels == std::vector<Rgb> (36, colour);
     })) << "swatch 5 shows "
-        << shown (pixels) << ", not " << rgb_of (colour);
+        << shown (pixels) << ", not " << expected::rgb_readout (colour);
     EXPECT_TRUE (desk::wait_until ([&] { return desk::read_file (palette_path ()) == file; }))
         << desk::read_file (palette_path ());
     EXPECT_EQ (program.stdout_text () + program.stderr_text (), "") << "nothing is printed";
@@ -254,7 +238,7 @@ TEST_F (KWinPick, AClickOnTheEyedropperThenOnAColourPicksThatColour)
           << "KWin's picker did not take the click";
       ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_label; }));
       s.expect_shown_and_kept (patch.colour,
-                               desk::distinct_palette_text (5, line_of (patch.colour)));
+                               desk::distinct_palette_text (5, desk::palette_line (patch.colour)));
     }
 }
 
@@ -287,7 +271,8 @@ TEST_F (KWinPick, SpaceOnTheFocusedEyedropperOpensThePicker)
   kwin::press_button (1);
   kwin::release_button (1);
   ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_label; }));
-  s.expect_shown_and_kept (patch.colour, desk::distinct_palette_text (5, line_of (patch.colour)));
+  s.expect_shown_and_kept (patch.colour,
+                           desk::distinct_palette_text (5, desk::palette_line (patch.colour)));
 }
 
 // The program's choice of backend lets KWin keep its window above one activated later.
