@@ -39,43 +39,17 @@ shown (const std::vector<Rgb> &pixels)
   return pixels.empty () ? "nothing" : expected::rgb_readout (pixels[0]);
 }
 
-// The pixels of a square of the screen around a point.
-std::vector<Rgb>
-square_at (int x, int y, int half = 3)
+// A window of one colour on KWin, shown at the probe point (its middle unless given) before
+// the test goes on.
+struct Patch : kwin::ColourWindow
 {
-  return kwin::capture ({ x - half, y - half, 2 * half, 2 * half }).pixels;
-}
-
-// A window of one colour, managed by KWin like any other; once made, the screen shows it at
-// the probe point (its middle unless given).
-struct Patch
-{
-  desk::Rect where;
-  Rgb colour;
-  desk::ColourWindow window;
-
   Patch (desk::Rect r, Rgb c, std::optional<std::pair<int, int>> probe = std::nullopt)
-      : where (r), colour (c), window (r, c, false)
+      : kwin::ColourWindow (r, c)
   {
     auto [px, py] = probe.value_or (std::pair{ x (), y () });
     EXPECT_TRUE (desk::wait_until ([&] { return shows_at (px, py); }))
         << "the patch of " << expected::rgb_readout (colour) << " shows "
-        << shown (square_at (px, py));
-  }
-  int
-  x () const
-  {
-    return where.x + where.width / 2;
-  }
-  int
-  y () const
-  {
-    return where.y + where.height / 2;
-  }
-  bool
-  shows_at (int px, int py) const
-  {
-    return square_at (px, py) == std::vector<Rgb> (36, colour);
+        << shown (kwin::square_at (px, py));
   }
 };
 
@@ -174,7 +148,7 @@ struct Session
   swatch_pixels () const
   {
     desk::Rect r = on_screen (swatch);
-    return square_at (r.x + r.width / 2, r.y + r.height / 2);
+    return kwin::square_at (r.x + r.width / 2, r.y + r.height / 2);
   }
 
   // Everything the user sees and keeps once a pick has ended with this colour current and

@@ -414,6 +414,12 @@ tap_key (int code)
   release_key (code);
 }
 
+std::vector<Rgb>
+square_at (int x, int y)
+{
+  return capture ({ x - 3, y - 3, 6, 6 }).pixels;
+}
+
 bool
 focus (const desk::Accessible &control)
 {

@@ -56,6 +56,36 @@ bool focus (const desk::Accessible &control);
 
 // The screen as KWin composes it, without the cursor; an empty image if it could not be taken.
 desk::Image capture (desk::Rect area);
+// The pixels of the 6 x 6 square of the screen around a point, as KWin composes it.
+std::vector<Rgb> square_at (int x, int y);
+
+// A window of one colour, an X11 one through KWin's Xwayland, placed where asked and managed by
+// KWin like any other; destroyed with the object.
+struct ColourWindow
+{
+  desk::Rect where;
+  Rgb colour;
+  desk::ColourWindow window;
+
+  ColourWindow (desk::Rect r, Rgb c) : where (r), colour (c), window (r, c, false) {}
+  // Its middle.
+  int
+  x () const
+  {
+    return where.x + where.width / 2;
+  }
+  int
+  y () const
+  {
+    return where.y + where.height / 2;
+  }
+  // True if the screen shows its colour all over the square around the point.
+  bool
+  shows_at (int px, int py) const
+  {
+    return square_at (px, py) == std::vector<Rgb> (36, colour);
+  }
+};
 
 // Counts KWin's colour picks (org.kde.KWin /ColorPicker pick) from construction on, as the
 // session bus carries them: how many were asked for and how many have ended.
