@@ -82,9 +82,15 @@ struct Session
     eyedropper = desk::find_accessible (program.pid, "push button", idle_label);
     swatch = desk::find_accessible (program.pid, "push button", "Swatch 5");
     ASSERT_TRUE (rgb && hex && eyedropper && swatch);
-    click (swatch);
-    ASSERT_TRUE (
-        desk::wait_until ([&] { return rgb.text () == expected::rgb_readout (swatch_colour); }));
+    // A click that a slow program's window was not ready for (seen under Xwayland on a loaded
+    // machine) is made again.
+    auto selected = [&] { return rgb.text () == expected::rgb_readout (swatch_colour); };
+    for (int tries = 0; tries < 3 && !selected (); tries++)
+      {
+        click (swatch);
+        desk::wait_until (selected, 3000);
+      }
+    ASSERT_TRUE (selected ()) << "the click on swatch 5 did not select it";
   }
 
   desk::Rect
