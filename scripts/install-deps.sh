@@ -8,7 +8,7 @@ set -eu
 
 # Building, installing (the icon cache and desktop database are brought up to date after an
 # install) and running: the labels' emoji need the colour-emoji font.
-run_packages="g++ meson ninja-build pkg-config libgtk-3-dev libportal-gtk3-dev gtk-update-icon-cache
+run_packages="g++ meson ninja-build pkg-config libgtk-3-dev gtk-update-icon-cache
   desktop-file-utils fonts-noto-color-emoji"
 # ibus and its GTK module, as a GNOME or KDE desktop installs them: the tests must not depend on
 # the input method of the machine they run on.
@@ -18,6 +18,10 @@ test_packages="$run_packages libgtest-dev libx11-dev libxtst-dev libxfixes-dev l
   sway swaybg xwayland grim libjson-glib-dev libwayland-dev libwayland-bin
   xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire slurp
   ibus ibus-gtk3"
+# The private KDE desktop (scripts/with-kwin.sh): KWin composes with OpenGL in software
+# (Mesa's llvmpipe), its launcher is Python, KDE's portal back end is a Qt Wayland client.
+test_packages="$test_packages kwin-wayland libgl1-mesa-dri python3 qtwayland5
+  xdg-desktop-portal-kde plasma-wayland-protocols"
 bench_packages="$test_packages valgrind"
 fuzz_packages="clang libclang-rt-14-dev pkg-config libglib2.0-dev"
 
