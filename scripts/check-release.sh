@@ -9,7 +9,6 @@
 # Needs the packages of scripts/install-deps.sh test. Everything happens in a temporary folder.
 set -eu
 cd "$(dirname "$0")/.."
-project=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -68,8 +67,13 @@ for d in $deps; do
 done
 step "dependencies with -Dtests=false: $deps"
 
-app_id=$(basename "$(ls "$project"/data/*.desktop)" .desktop)
 [ -x "$prefix/bin/huevane" ] || fail "no program in $prefix/bin"
+# The icon is named by the application id, as the installed desktop entry is.
+entries=("$prefix"/share/applications/*.desktop)
+[ ${#entries[@]} = 1 ] && [ -f "${entries[0]}" ] ||
+  fail "meson install did not install exactly one desktop entry: ${entries[*]}"
+app_id=$(basename "${entries[0]}" .desktop)
+[ -f "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg" ] || fail "no icon named $app_id"
 cache=$prefix/share/icons/hicolor/icon-theme.cache
 [ -s "$cache" ] || fail "meson install made no icon cache ($cache)"
 grep -qaF "$app_id" "$cache" || fail "the icon cache does not list the icon $app_id"
