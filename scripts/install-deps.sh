@@ -11,6 +11,7 @@ test_packages="$run_packages libgtest-dev libx11-dev libxtst-dev libxfixes-dev l
   dbus-x11 at-spi2-core xdotool xclip x11-utils x11-xserver-utils imagemagick
   parcellite desktop-file-utils appstream clang-format librsvg2-bin librsvg2-common
   sway swaybg xwayland grim libjson-glib-dev libwayland-dev libwayland-bin
+  gnome-shell mutter xdg-desktop-portal-gnome libglib2.0-bin libgdk-pixbuf-2.0-dev
   xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire slurp"
 bench_packages="$test_packages valgrind"
 fuzz_packages="clang libclang-rt-14-dev pkg-config libglib2.0-dev"

@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# Runs a command on a private headless GNOME Shell desktop: the shell as a Wayland compositor
+# with its Xwayland started on demand (as in a GNOME session), private system and session
+# buses, the accessibility bus, and the desktop portal with GNOME's back end. It runs in a mount
+# and network namespace of its own with a private /tmp, so that its Xwayland takes :0 whatever
+# else runs on the machine. Everything started here is stopped on the way out, also when the
+# command fails; the command's exit status is passed on.
+#
+#   scripts/with-gnome.sh [--xwayland-at-start] COMMAND [ARG...]
+#
+# The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DISPLAY and XAUTHORITY (the shell's
+# Xwayland), XDG_CURRENT_DESKTOP=GNOME and no GDK_BACKEND. The shell runs with --unsafe-mode, so
+# that org.gnome.Shell.Eval drives it. Where this machine cannot give the desktop a namespace,
+# the command runs without a desktop and with HUEVANE_DESKTOP_UNAVAILABLE saying why.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/private-session.sh"
+
+stage=outside
+xwayland_at_start=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --xwayland-at-start) xwayland_at_start=1; shift ;;
+    --namespaced) stage=namespaced; shift ;;
+    --inner) stage=inner; shift ;;
+    *) break ;;
+  esac
+done
+options=()
+[ "$xwayland_at_start" = 1 ] && options+=(--xwayland-at-start)
+
+# The shell's portal, its helpers and the command all see only what a test should: the
+# caller's desktop session stays out.
+test_environment () {
+  unset DISPLAY WAYLAND_DISPLAY XAUTHORITY SWAYSOCK DBUS_SESSION_BUS_ADDRESS \
+    DBUS_SYSTEM_BUS_ADDRESS XDG_SESSION_TYPE XDG_SESSION_DESKTOP XDG_SESSION_ID \
+    XDG_SESSION_CLASS DESKTOP_SESSION GNOME_SETUP_DISPLAY GNOME_DESKTOP_SESSION_ID \
+    SESSION_MANAGER AT_SPI_BUS_ADDRESS GDK_BACKEND XMODIFIERS QT_IM_MODULE \
+    GTK_IM_MODULE GTK_MODULES
+  export GTK_IM_MODULE=gtk-im-context-simple
+  export GSETTINGS_BACKEND=memory
+  export GIO_USE_VFS=local
+}
+
+# The command alone, told why it has no desktop, so that it can skip rather than fail.
+without_desktop () {
+  echo "with-gnome: $1; the command runs without a desktop" >&2
+  test_environment
+  export HUEVANE_DESKTOP_UNAVAILABLE="$1"
+  shift
+  exec "$@"
+}
+
+case "$stage" in
+outside)
+  for program in gnome-shell /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-gnome; do
+    command -v "$program" >/dev/null || without_desktop "$program is not installed" "$@"
+  done
+  # Root unshares directly; anyone else maps themselves into a user namespace of their own.
+  unshare=(unshare --mount --net)
+  [ "$(id -u)" = 0 ] || unshare=(unshare --user --map-current-user --mount --net)
+  "${unshare[@]}" mount -t tmpfs tmpfs /mnt 2>/dev/null \
+    || without_desktop "this machine gives no private mounts ('${unshare[*]}' fails)" "$@"
+  exec "${unshare[@]}" "$0" "${options[@]}" --namespaced "$@"
+  ;;
+
+namespaced)
+  # A private /tmp: Xwayland's lock files and sockets, the buses' sockets and the shell's
+  # runtime directory live there. The machine's /tmp stays reachable under /tmp/.host, and each
+  # of its entries that the command needs (its build tree, its arguments) is put back in place.
+  mount --make-rprivate / || exit 1
+  fresh=$(mktemp -d /tmp/with-gnome.XXXXXX) || exit 1
+  mount -t tmpfs -o mode=1777 tmpfs "$fresh" || exit 1
+  mkdir "$fresh/.host" && mount --bind /tmp "$fresh/.host" || exit 1
+  needed=("$PWD" "$0" "$@")
+  while IFS= read -r -d '' var; do needed+=("${var#*=}"); done < <(env -0)
+  mount --move "$fresh" /tmp || exit 1
+  rmdir "/tmp/.host/${fresh#/tmp/}" 2>/dev/null
+  for path in "${needed[@]}"; do
+    case "$path" in /tmp/?*) ;; *) continue ;; esac
+    top=${path#/tmp/}
+    top=${top%%/*}
+    case "$top" in .host | .X11-unix | .X*-lock | "") continue ;; esac
+    [ -e "/tmp/$top" ] || [ ! -e "/tmp/.host/$top" ] && continue
+    if [ -d "/tmp/.host/$top" ]; then mkdir "/tmp/$top"; else touch "/tmp/$top"; fi
+    mount --bind "/tmp/.host/$top" "/tmp/$top"
+  done
+  # Mutter makes X sockets only in a directory that everyone may write to.
+  mkdir -m 1777 /tmp/.X11-unix
+
+  work_dir=/tmp/gnome-desktop
+  mkdir -p "$work_dir/home" "$work_dir/system"
+  runtime_dir=$work_dir/runtime
+  mkdir -m 700 "$runtime_dir"
+
+  system_bus_pid=
+  cleanup () {
+    stop_marked
+    [ -n "$system_bus_pid" ] && kill "$system_bus_pid" 2>/dev/null
+    wait 2>/dev/null
+    stop_marked KILL
+  }
+  trap cleanup EXIT
+  trap 'exit 130' INT TERM
+
+  # The shell asks the system bus for logind, accounts and the rest: a bus of its own answers
+  # that none of them is there.
+  cat > "$work_dir/system/system.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$work_dir/system/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  env "$desktop_mark" dbus-daemon --config-file="$work_dir/system/system.conf" --nofork \
+    --nopidfile 2> >(grep -v 'fd limit' >&2) &
+  system_bus_pid=$!
+  for _ in $(seq 1 1200); do
+    [ -S "$work_dir/system/bus" ] && break
+    sleep 0.025
+  done
+
+  test_environment
+  # Warnings are fatal for the command only: the shell and its services warn as they start.
+  export HUEVANE_COMMAND_G_DEBUG=${G_DEBUG:-}
+  unset G_DEBUG
+  export XDG_SESSION_TYPE=wayland
+  export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work_dir/system/bus
+  export XDG_RUNTIME_DIR=$runtime_dir
+  export XDG_CURRENT_DESKTOP=GNOME
+  export HUEVANE_GNOME_DIR=$work_dir
+  write_session_bus_config "$work_dir"
+  env "$desktop_mark" HUEVANE_DESKTOP_INNER=1 \
+    dbus-run-session --config-file="$work_dir/session.conf" -- "$0" "${options[@]}" --inner "$@" \
+    <&0 2> >(grep -v 'fd limit' >&2) &
+  wait $!
+  exit $?
+  ;;
+esac
+
+# Inside the session bus: the accessibility bus, the shell, the portal, then the command.
+work_dir=$HUEVANE_GNOME_DIR
+unset HUEVANE_GNOME_DIR HUEVANE_DESKTOP_INNER
+pids=()
+shell_pid=
+stop_all () {
+  if [ -n "$shell_pid" ]; then
+    kill "$shell_pid" 2>/dev/null
+    wait "$shell_pid" 2>/dev/null
+  fi
+  stop_and_wait "${pids[@]}"
+}
+trap stop_all EXIT
+trap 'exit 130' INT TERM
+
+fail () {
+  echo "with-gnome: $1" >&2
+  sed 's/^/  shell: /' "$work_dir/shell.log" >&2
+  exit 1
+}
+
+shell_call () {
+  gdbus call --session --timeout 10 --dest org.gnome.Shell --object-path /org/gnome/Shell \
+    --method org.gnome.Shell.Eval "$1" 2>/dev/null
+}
+
+start_accessibility_bus
+
+# A GNOME session runs the shell as a systemd user unit, and mutter starts Xwayland on demand
+# only then: the shell is shown the cgroup of that unit. The shell's crash at its exit is no
+# concern of the tests, and leaves no core file.
+unit_cgroup=/user.slice/user-$(id -u).slice/user@$(id -u).service/session.slice/org.gnome.Shell@wayland.service
+printf '1:name=systemd:%s\n0::%s\n' "$unit_cgroup" "$unit_cgroup" > "$work_dir/unit-cgroup"
+# shellcheck disable=SC2016
+as_unit='mount --bind "$0" /proc/$$/cgroup 2>/dev/null; exec "$@"'
+[ "$xwayland_at_start" = 1 ] && as_unit='exec "$@"'
+(
+  ulimit -c 0
+  exec env HOME="$work_dir/home" LIBGL_ALWAYS_SOFTWARE=1 \
+    setpriv --pdeathsig TERM bash -c "$as_unit" "$work_dir/unit-cgroup" \
+    gnome-shell --headless --wayland --wayland-display gnome-test --virtual-monitor 1280x1024 \
+    --unsafe-mode
+) >"$work_dir/shell.log" 2>&1 &
+shell_pid=$!
+
+# Up once Eval answers and the start-up animation has ended; then the overview goes.
+for _ in $(seq 1 1200); do
+  shell_call 'Main.layoutManager._startingUp' | grep -q "'false'" && break
+  kill -0 "$shell_pid" 2>/dev/null || fail "the shell ended as it started"
+  sleep 0.05
+done
+shell_call 'Main.overview.hide(); Main.overview.visible' >/dev/null \
+  || fail "the shell did not start in time"
+# Mutter has made its choice; from here on the shell is shown its own cgroup again, so that it
+# does not wait for the systemd units of X11 services, which there are none of, when an X11
+# client brings Xwayland up.
+umount "/proc/$shell_pid/cgroup" 2>/dev/null
+for _ in $(seq 1 400); do
+  shell_call 'Main.overview.visible || Main.overview.animationInProgress' | grep -q "'false'" && break
+  sleep 0.05
+done
+
+# No hot corner that a pointer at the top left would set off, no banners over the windows.
+shell_call "new imports.gi.Gio.Settings ({ schema_id: 'org.gnome.desktop.interface' })
+  .set_boolean ('enable-hot-corners', false); Main.messageTray.bannerBlocked = true" >/dev/null
+
+display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$work_dir/shell.log")
+auth=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+[ -n "$display" ] && [ -n "$auth" ] || fail "the shell made no X display"
+export WAYLAND_DISPLAY=gnome-test DISPLAY=$display XAUTHORITY=$auth
+
+# The portal and GNOME's back end, which asks the shell for the colour under a click.
+/usr/libexec/xdg-desktop-portal-gnome >"$work_dir/portal-gnome.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 600); do
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.impl.portal.desktop.gnome \
+    2>/dev/null | grep -q true && break
+  sleep 0.05
+done
+/usr/libexec/xdg-desktop-portal >"$work_dir/portal.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 600); do
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.portal.Desktop \
+    2>/dev/null | grep -q true && break
+  sleep 0.05
+done
+
+[ -n "$HUEVANE_COMMAND_G_DEBUG" ] && export G_DEBUG=$HUEVANE_COMMAND_G_DEBUG
+unset HUEVANE_COMMAND_G_DEBUG
+"$@"
+exit $?
