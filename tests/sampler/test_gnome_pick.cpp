@@ -94,6 +94,12 @@ struct Session
   void
   start ()
   {
+    // The shell's picker stays up for a request whose program has gone: an earlier test's
+    // is dismissed as a person would dismiss it.
+    if (gnome_shell::picker_showing ())
+      gnome_shell::key ("Escape");
+    ASSERT_TRUE (desk::wait_until ([] { return !gnome_shell::picker_showing (); }))
+        << "a picker left from before stays up";
     // The pointer is on the seat before the program starts, away from the hot corner.
     gnome_shell::move_pointer (clear_spot.x, clear_spot.y);
     g_mkdir_with_parents ((home / ".config").c_str (), 0755);
