@@ -6,7 +6,7 @@
 #   scripts/install-deps.sh fuzz    clang and its libFuzzer runtime, for scripts/fuzz.sh
 set -eu
 
-run_packages="g++ meson ninja-build pkg-config libgtk-3-dev libportal-gtk3-dev fonts-noto-color-emoji"
+run_packages="g++ meson ninja-build pkg-config libgtk-3-dev fonts-noto-color-emoji"
 test_packages="$run_packages libgtest-dev libx11-dev libxtst-dev libxfixes-dev libatspi2.0-dev xvfb xauth openbox dbus
   dbus-x11 at-spi2-core xdotool xclip x11-utils x11-xserver-utils imagemagick
   parcellite desktop-file-utils appstream clang-format librsvg2-bin librsvg2-common

@@ -6,6 +6,8 @@
 
 #include "palette/swatch_count.h"
 
+struct PortalPick;
+
 struct AppState
 {
   GtkWidget *window = nullptr;
@@ -28,7 +30,7 @@ struct AppState
   gint selected_swatch = -1;
   gboolean eyedropper_active = FALSE;
   GdkSeat *grabbed_seat = nullptr;
-  GCancellable *pending_pick = nullptr; // the desktop's pick under way, none when idle
+  PortalPick *pending_pick = nullptr; // the desktop's pick under way, none when idle
   GtkCssProvider *preview_provider = nullptr;
 };
 

@@ -109,6 +109,8 @@ build_window (GtkApplication *app)
   pack (output_box, state.eyedropper_button, FALSE);
   g_signal_connect (state.eyedropper_button, "button-press-event",
                     G_CALLBACK (on_eyedropper_button_press), nullptr);
+  g_signal_connect (state.eyedropper_button, "clicked", G_CALLBACK (on_eyedropper_clicked),
+                    nullptr);
 
   state.swatch_grid = gtk_grid_new ();
   gtk_grid_set_row_spacing (GTK_GRID (state.swatch_grid), 4);

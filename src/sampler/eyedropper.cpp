@@ -15,20 +15,12 @@ on_eyedropper_button_press (GtkWidget *, GdkEventButton *event, gpointer)
 {
   if (event->button != GDK_BUTTON_PRIMARY)
     return FALSE;
-  // Where the screen cannot be read, every read would be black: the desktop picks instead,
-  // and a second press is the way out of a picker that never answers.
+  // Where the screen cannot be read, every read would be black and the desktop picks instead.
+  // Its picker takes the whole pointer as soon as it shows, so the pick waits for the click
+  // (on_eyedropper_clicked): started at the press, the picker would take this press's own
+  // release as the pick.
   if (!root_window_readable ())
-    {
-      // The toolkit follows a quick second press with a double-press event of its own; that
-      // is the same press, which must not start the pick it has just closed again.
-      if (event->type != GDK_BUTTON_PRESS)
-        return TRUE;
-      if (state.pending_pick)
-        cancel_portal_pick ();
-      else
-        start_portal_pick ();
-      return TRUE;
-    }
+    return FALSE;
   state.eyedropper_active = TRUE;
   gtk_button_set_label (GTK_BUTTON (state.eyedropper_button), eyedropper_sampling_label);
 
@@ -46,6 +38,24 @@ on_eyedropper_button_press (GtkWidget *, GdkEventButton *event, gpointer)
 
   sample_colour_at_pointer ();
   return TRUE;
+}
+
+void
+on_eyedropper_clicked (GtkButton *, gpointer)
+{
+  if (!root_window_readable ())
+    {
+      // A picker that never shows itself leaves the window usable: activating again ends it.
+      if (state.pending_pick)
+        cancel_portal_pick ();
+      else
+        start_portal_pick ();
+      return;
+    }
+  // The mouse never gets here on this route (the press handler takes its press): this is the
+  // keyboard or an assistive technology, which place the pointer first.
+  sample_colour_at_pointer ();
+  store_in_selected_swatch ();
 }
 
 gboolean

@@ -7,7 +7,6 @@ int
 channel_from_picked_component (double component)
 {
   double scaled = component * 255.0;
-  // Written so that a NaN lands on 0 rather than in an undefined conversion.
   if (!(scaled > 0.0))
     return 0;
   if (scaled >= 255.0)
@@ -15,9 +14,12 @@ channel_from_picked_component (double component)
   return static_cast<int> (std::floor (scaled + 0.5));
 }
 
-Rgb
+std::optional<Rgb>
 colour_from_picked (double red, double green, double blue)
 {
-  return { channel_from_picked_component (red), channel_from_picked_component (green),
-           channel_from_picked_component (blue) };
+  // An answer with a NaN in it is malformed: storing it as black would lose the swatch.
+  if (std::isnan (red) || std::isnan (green) || std::isnan (blue))
+    return std::nullopt;
+  return Rgb{ channel_from_picked_component (red), channel_from_picked_component (green),
+              channel_from_picked_component (blue) };
 }

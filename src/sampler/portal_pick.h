@@ -10,5 +10,5 @@ void start_portal_pick ();
 // Closes the pending pick and returns the eyedropper to idle, storing nothing.
 void cancel_portal_pick ();
 
-// A pick still pending when the window goes is forgotten: its answer, if any, changes nothing.
+// A pick still pending when the window goes is closed: its answer, if any, changes nothing.
 void on_window_destroy (GtkWidget *widget, gpointer user_data);

@@ -32,7 +32,6 @@ TEST (PickedColour, ComponentsRoundToTheNearestChannelValue)
     { -0.001, 0 },
     { inf, 255 },
     { -inf, 0 },
-    { std::nan (""), 0 },
   };
   for (const Case &c : cases)
     EXPECT_EQ (channel_from_picked_component (c.component), c.channel) << c.component;
@@ -52,4 +51,14 @@ TEST (PickedColour, ChannelsKeepTheirOrder)
 {
   EXPECT_EQ (colour_from_picked (1.0, 0.5, 0.0), (Rgb{ 255, 128, 0 }));
   EXPECT_EQ (colour_from_picked (0.0, 0.25, 2.0), (Rgb{ 0, 64, 255 }));
+}
+
+// A component that is not a number makes the whole answer malformed, wherever it stands.
+TEST (PickedColour, AnAnswerWithANaNIsRefused)
+{
+  const double nan = std::nan ("");
+  EXPECT_EQ (colour_from_picked (nan, 0.5, 0.5), std::nullopt);
+  EXPECT_EQ (colour_from_picked (0.5, nan, 0.5), std::nullopt);
+  EXPECT_EQ (colour_from_picked (0.5, 0.5, -nan), std::nullopt);
+  EXPECT_EQ (colour_from_picked (0.0, 0.0, 0.0), (Rgb{ 0, 0, 0 }));
 }

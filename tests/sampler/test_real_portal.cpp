@@ -1,6 +1,6 @@
 // The real program on a sway desktop picking through the desktop's real portal: the frontend,
 // the wlroots back end and its picker, started on the test's own bus. A swatch is selected, the
-// eyedropper pressed, and the picker clicked with a real pointer on a colour the test painted.
+// eyedropper clicked, and the picker clicked with a real pointer on a colour the test painted.
 #include <glib.h>
 #include <gtest/gtest.h>
 

@@ -4,6 +4,10 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <csignal>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,11 +21,15 @@
 #include "wayland.h"
 
 using portal_double::Answer;
+using portal_double::Decoy;
+using portal_double::Portal;
+using portal_double::Script;
 
 namespace
 {
 
 const char *const idle_label = "🔍 Sample (hold)";
+const char *const sampling_label = "Sampling...";
 
 // Swatch 5, the one the tests select: line 5 of the palette.
 const Rgb swatch_colour{ 50, 200, 185 };
@@ -30,6 +38,16 @@ std::string
 rgb_of (Rgb c)
 {
   return std::to_string (c.r) + "," + std::to_string (c.g) + "," + std::to_string (c.b);
+}
+
+// The palette file with swatch 5 holding the colour (none: the file as it was written).
+std::string
+palette_with (std::optional<Rgb> c)
+{
+  if (!c)
+    return desk::distinct_palette_text ();
+  return desk::distinct_palette_text (5, std::to_string (c->r) + " " + std::to_string (c->g) + " "
+                                             + std::to_string (c->b));
 }
 
 bool
@@ -96,21 +114,35 @@ struct Session
     wayland::release_button (1);
   }
 
-  // A hold as on X11: press on the eyedropper, moves over the desktop, release. The readout
-  // is read at each step: it may show the colour the sliders held, or the picked one.
+  // A click on the eyedropper at a person's speed: the button held for hold_ms.
   void
-  hold (Rgb picked)
+  activate (int hold_ms = 100) const
   {
     move_to (eyedropper);
     wayland::press_button (1);
-    const int right = window.rect.x + window.rect.width;
-    for (int x : { right + 40, right + 200, right + 400 })
-      {
-        wayland::move_pointer (x, window.rect.y + 30);
-        std::string shown = rgb.text ();
-        EXPECT_TRUE (shown == rgb_of (swatch_colour) || shown == rgb_of (picked)) << shown;
-      }
+    g_usleep (hold_ms * 1000);
     wayland::release_button (1);
+  }
+
+  // Activates the eyedropper until the pick reaches the portal. Now and then, under Xwayland
+  // on a loaded machine, the compositor's press never reaches the program at all (its handlers
+  // see neither the press nor the release): then it clicks again.
+  void
+  start_pick (const Portal &portal) const
+  {
+    activate ();
+    for (int tries = 1; tries < 3 && !desk::wait_until ([&] { return portal.picks () > 0; }, 3000);
+         tries++)
+      activate ();
+    ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }))
+        << portal.picks () << " picks; the eyedropper reads " << eyedropper.name ()
+        << ", the readout " << rgb.text ();
+  }
+
+  bool
+  idle_soon () const
+  {
+    return desk::wait_until ([&] { return eyedropper.name () == idle_label; }, 2000);
   }
 
   // The centre of swatch 5 on the screen, inside its selection ring.
@@ -164,28 +196,17 @@ TEST (WaylandPick, EachAnswerOfThePickerShowsAndKeepsWhatItShould)
   for (const PickCase &c : cases)
     {
       SCOPED_TRACE (c.what);
-      portal_double::Portal portal (c.answer, c.components);
+      Portal portal (c.answer, c.components);
       Session s;
       s.start ();
       if (::testing::Test::HasFatalFailure ())
         return;
-      Rgb expected = c.stored.value_or (swatch_colour);
-      s.hold (expected);
-      // Now and then, under Xwayland on a loaded machine, the compositor's press never reaches
-      // the program at all (its handlers see neither the press nor the release): hold again.
-      for (int tries = 1;
-           tries < 3 && !desk::wait_until ([&] { return portal.picks () > 0; }, 3000); tries++)
-        s.hold (expected);
-      ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }))
-          << portal.picks () << " picks; the eyedropper reads " << s.eyedropper.name ()
-          << ", the readout " << s.rgb.text ();
-      ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_label; }));
-      std::string file = desk::distinct_palette_text ();
-      if (c.stored)
-        file = desk::distinct_palette_text (5, std::to_string (c.stored->r) + " "
-                                                   + std::to_string (c.stored->g) + " "
-                                                   + std::to_string (c.stored->b));
-      s.expect_shown_and_kept (expected, file);
+      s.start_pick (portal);
+      if (::testing::Test::HasFatalFailure ())
+        return;
+      ASSERT_TRUE (s.idle_soon ());
+      s.expect_shown_and_kept (c.stored.value_or (swatch_colour), palette_with (c.stored));
+      EXPECT_EQ (portal.open_requests (), 0);
       if (c.answer != Answer::absent && c.answer != Answer::error)
         {
           // The desktop places its picker by the window it names.
@@ -196,38 +217,279 @@ TEST (WaylandPick, EachAnswerOfThePickerShowsAndKeepsWhatItShould)
     }
 }
 
-// A picker that never answers: the release leaves the pick pending, and the next press closes
-// it and stores nothing.
-TEST (WaylandPick, APressWhilePendingClosesThePick)
+// The desktop's picker takes the whole pointer once it shows. Started at the press, it would
+// take that press's own release as the pick (the eyedropper's face); so the press starts
+// nothing and the pick waits for the click, however long the button is held.
+TEST (WaylandPick, ThePickStartsWhenTheEyedropperIsActivatedNotAtThePress)
 {
-  portal_double::Portal portal (Answer::never);
+  struct Way
+  {
+    const char *what;
+    int hold_ms; // -1: the accessibility click action
+    std::array<double, 3> answer;
+    Rgb stored;
+  };
+  const Way ways[] = {
+    { "a quick click", 20, { 0.2, 0.4, 0.6 }, { 51, 102, 153 } },
+    { "a click", 100, { 0.6, 0.2, 0.4 }, { 153, 51, 102 } },
+    { "a slow click", 250, { 0.4, 0.6, 0.2 }, { 102, 153, 51 } },
+    { "the accessibility click action", -1, { 1.0, 0.8, 0.0 }, { 255, 204, 0 } },
+  };
+  for (const Way &w : ways)
+    {
+      SCOPED_TRACE (w.what);
+      Portal portal (Answer::colour, w.answer);
+      Session s;
+      ASSERT_NO_FATAL_FAILURE (s.start ());
+      if (w.hold_ms < 0)
+        {
+          std::vector<std::string> actions = s.eyedropper.actions ();
+          ASSERT_FALSE (actions.empty ());
+          EXPECT_EQ (actions[0], "click");
+          // The pointer rests where a person would have left it, off the swatch to be read.
+          s.move_to (s.eyedropper);
+          ASSERT_TRUE (s.eyedropper.do_action (0));
+        }
+      else
+        {
+          s.move_to (s.eyedropper);
+          wayland::press_button (1);
+          desk::run_for (w.hold_ms);
+          EXPECT_EQ (portal.picks (), 0) << "the press started the pick";
+          EXPECT_EQ (s.eyedropper.name (), idle_label);
+          wayland::release_button (1);
+        }
+      ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }));
+      ASSERT_TRUE (s.idle_soon ());
+      s.expect_shown_and_kept (w.stored, palette_with (w.stored));
+    }
+}
+
+// A picker that never answers: the pick stays pending, and the next activation closes it and
+// stores nothing.
+TEST (WaylandPick, AnActivationWhilePendingClosesThePick)
+{
+  Portal portal (Answer::never);
   Session s;
   ASSERT_NO_FATAL_FAILURE (s.start ());
-  s.click (s.eyedropper);
-  ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }));
-  ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == "Sampling..."; }));
+  ASSERT_NO_FATAL_FAILURE (s.start_pick (portal));
+  ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == sampling_label; }));
   EXPECT_EQ (desk::read_file (s.palette_path ()), desk::distinct_palette_text ())
-      << "the release stored";
+      << "the click stored";
 
-  s.click (s.eyedropper);
+  s.activate ();
   ASSERT_TRUE (desk::wait_until ([&] { return portal.closes () == 1; }));
-  ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_label; }));
-  EXPECT_EQ (portal.picks (), 1) << "the second press started another pick";
+  ASSERT_TRUE (s.idle_soon ());
+  EXPECT_EQ (portal.picks (), 1) << "the second activation started another pick";
+  EXPECT_EQ (portal.open_requests (), 0);
   s.expect_shown_and_kept (swatch_colour, desk::distinct_palette_text ());
 }
 
-TEST (WaylandPick, ClosingTheWindowWhilePendingEndsTheProcessCleanly)
+// A portal that misbehaves. Each case plays its fault, then the program must still be there,
+// silent, idle, with the palette file as the case says and no request of it left open; and the
+// next activation must pick from whichever portal is on the bus then.
+struct FaultCase
 {
-  portal_double::Portal portal (Answer::never);
+  const char *what;
+  Script script;
+  std::function<void (Session &, Portal &)> play;
+  std::optional<Rgb> stored;
+  bool portal_leaves = false;
+};
+
+const std::array<double, 3> later_answer{ 0.8, 0.6, 0.4 };
+const Rgb later_colour{ 204, 153, 102 };
+const std::array<double, 3> decoyed{ 0.1, 0.3, 0.9 };
+const Rgb decoyed_colour{ 26, 77, 230 };
+
+void
+pick_once (Session &s, Portal &portal)
+{
+  s.start_pick (portal);
+}
+
+// Activates twice while the program's main loop is held, so both clicks are handled in one go:
+// the call that the first sends out is closed as soon as its handle comes.
+void
+activate_twice_in_one_batch (Session &s, Portal &portal)
+{
+  // One pick and its close first, so that on Wayland the window's handle is there and the
+  // call goes out at once, as on X11.
+  s.start_pick (portal);
+  s.activate ();
+  ASSERT_TRUE (desk::wait_until ([&] { return portal.closes () == 1 && s.idle_soon (); }));
+
+  // A stopped program answers no accessibility call: the button is found first.
+  desk::Rect r = s.on_screen (s.eyedropper);
+  kill (s.program.pid, SIGSTOP);
+  for (int click = 0; click < 2; click++)
+    {
+      wayland::move_pointer (r.x + r.width / 2, r.y + r.height / 2);
+      wayland::press_button (1);
+      g_usleep (50000);
+      wayland::release_button (1);
+    }
+  kill (s.program.pid, SIGCONT);
+  EXPECT_TRUE (desk::wait_until ([&] { return portal.picks () == 2 && portal.closes () == 2; }))
+      << portal.picks () << " picks, " << portal.closes () << " closes";
+}
+
+// A second activation while the call has had no reply: the pick ends at once, and nothing the
+// call brings later may touch what it left.
+void
+activate_again_before_the_reply (Session &s, Portal &portal)
+{
+  s.start_pick (portal);
+  s.activate ();
+  EXPECT_TRUE (s.idle_soon ()) << "the second activation left the pick up";
+  EXPECT_EQ (portal.picks (), 1);
+}
+
+void
+expect_decoy_ignored (Session &s, Portal &portal)
+{
+  s.start_pick (portal);
+  ASSERT_TRUE (desk::wait_until ([&] { return portal.decoys () == 1; }));
+  desk::run_for (500);
+  EXPECT_EQ (s.eyedropper.name (), sampling_label) << "the decoy ended the pick";
+  EXPECT_EQ (s.rgb.text (), rgb_of (swatch_colour)) << "the decoy's colour was taken";
+  portal.respond (decoyed);
+}
+
+TEST (WaylandPick, APortalThatMisbehavesLeavesTheProgramWholeAndReadyForTheNextPick)
+{
+  const double nan = std::nan ("");
+  const FaultCase cases[] = {
+    { "a second activation, then the call fails by time-out",
+      { Answer::held },
+      [] (Session &s, Portal &portal) {
+        activate_again_before_the_reply (s, portal);
+        portal.fail_held_calls ("org.freedesktop.DBus.Error.NoReply");
+        desk::run_for (500);
+      },
+      std::nullopt },
+    { "a second activation, then the portal exits",
+      { Answer::held },
+      [] (Session &s, Portal &portal) {
+        activate_again_before_the_reply (s, portal);
+        portal.leave_bus ();
+        desk::run_for (500);
+      },
+      std::nullopt,
+      true },
+    { "the portal exits after returning the handle",
+      { Answer::never },
+      [] (Session &s, Portal &portal) {
+        s.start_pick (portal);
+        ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == sampling_label; }));
+        portal.leave_bus ();
+        EXPECT_TRUE (s.idle_soon ()) << "the pick outlived its portal";
+      },
+      std::nullopt,
+      true },
+    { "two activations handled in one batch",
+      { Answer::never },
+      activate_twice_in_one_batch,
+      std::nullopt },
+    { "a NaN component", { Answer::colour, { 0.2, nan, 0.6 } }, pick_once, std::nullopt },
+    { "a component that is a string",
+      { Answer::colour, {}, "(@u 0, {'color': <(0.2, 'half', 0.6)>})" },
+      pick_once,
+      std::nullopt },
+    { "integer components",
+      { Answer::colour, {}, "(@u 0, {'color': <(51, 102, 153)>})" },
+      pick_once,
+      std::nullopt },
+    { "no colour", { Answer::colour, {}, "(@u 0, @a{sv} {})" }, pick_once, std::nullopt },
+    { "an answer of another shape",
+      { Answer::colour, {}, "(0.2, 0.4, 0.6)" },
+      pick_once,
+      std::nullopt },
+    { "a doubled Response",
+      { Answer::colour, { 0.2, 0.4, 0.6 }, nullptr, 2 },
+      pick_once,
+      Rgb{ 51, 102, 153 } },
+    { "a Response on another path first",
+      { Answer::never, decoyed, nullptr, 1, Decoy::other_path },
+      expect_decoy_ignored,
+      decoyed_colour },
+    { "a Response from another connection first",
+      { Answer::never, decoyed, nullptr, 1, Decoy::other_connection },
+      expect_decoy_ignored,
+      decoyed_colour },
+  };
+  for (const FaultCase &c : cases)
+    {
+      SCOPED_TRACE (c.what);
+      auto portal = std::make_unique<Portal> (std::vector<Script>{ c.script });
+      Session s;
+      ASSERT_NO_FATAL_FAILURE (s.start ());
+      c.play (s, *portal);
+      if (s.program.exited ())
+        {
+          ADD_FAILURE () << "the program ended, wait status " << s.program.status << ": "
+                         << s.program.stderr_text ();
+          continue;
+        }
+      EXPECT_TRUE (s.idle_soon ());
+      EXPECT_TRUE (desk::wait_until ([&] { return portal->open_requests () == 0; }, 3000))
+          << portal->open_requests () << " requests left open";
+      EXPECT_LE (portal->most_open (), 1) << "a second request while the first was open";
+      s.expect_shown_and_kept (c.stored.value_or (swatch_colour), palette_with (c.stored));
+
+      if (c.portal_leaves)
+        portal = std::make_unique<Portal> (Answer::colour, later_answer);
+      else
+        portal->answer_from_now ({ Answer::colour, later_answer });
+      int picks_before = portal->picks ();
+      s.activate ();
+      EXPECT_TRUE (desk::wait_until ([&] { return s.rgb.text () == rgb_of (later_colour); }))
+          << "the next activation picked nothing: " << portal->picks () - picks_before
+          << " picks, the eyedropper reads " << s.eyedropper.name ();
+      EXPECT_TRUE (s.idle_soon ());
+      EXPECT_EQ (portal->open_requests (), 0);
+      EXPECT_LE (portal->most_open (), 1) << "a second request while the first was open";
+      s.expect_shown_and_kept (later_colour, palette_with (later_colour));
+    }
+}
+
+// The window goes while the pick is pending: the pick is closed, and nothing is printed.
+TEST (WaylandPick, ClosingTheWindowWhilePendingClosesThePickAndEndsCleanly)
+{
+  Portal portal (Answer::never);
   Session s;
   ASSERT_NO_FATAL_FAILURE (s.start ());
-  s.click (s.eyedropper);
-  ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }));
+  ASSERT_NO_FATAL_FAILURE (s.start_pick (portal));
   wayland::close_window (s.program.pid);
   ASSERT_TRUE (s.program.wait_exit ());
   EXPECT_TRUE (s.program.exited_with (0));
   EXPECT_EQ (s.program.stdout_text () + s.program.stderr_text (), "");
   EXPECT_EQ (desk::read_file (s.palette_path ()), desk::distinct_palette_text ());
+  EXPECT_EQ (portal.closes (), 1);
+  EXPECT_EQ (portal.open_requests (), 0);
+}
+
+// The answer and the window's end cross: whichever the program meets first, it ends cleanly
+// and the palette file is whole, with or without the colour.
+TEST (WaylandPick, ClosingTheWindowAsTheAnswerArrivesEndsCleanly)
+{
+  for (int run = 0; run < 3; run++)
+    {
+      SCOPED_TRACE (run);
+      Portal portal (Answer::never);
+      Session s;
+      ASSERT_NO_FATAL_FAILURE (s.start ());
+      ASSERT_NO_FATAL_FAILURE (s.start_pick (portal));
+      wayland::close_window (s.program.pid);
+      portal.respond ({ 0.2, 0.4, 0.6 });
+      ASSERT_TRUE (s.program.wait_exit ());
+      EXPECT_TRUE (s.program.exited_with (0)) << "wait status " << s.program.status;
+      EXPECT_EQ (s.program.stdout_text () + s.program.stderr_text (), "");
+      std::string file = desk::read_file (s.palette_path ());
+      EXPECT_TRUE (file == palette_with (std::nullopt)
+                   || file == palette_with (Rgb{ 51, 102, 153 }))
+          << file;
+    }
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -31,17 +33,47 @@ const char *const interfaces_xml = R"(
   </interface>
 </node>)";
 
+// A request handed out and not yet ended: its object on the bus.
+struct Request
+{
+  std::string path;
+  std::string sender;
+  guint registration;
+};
+
+GDBusConnection *
+connect_to_session_bus ()
+{
+  char *address = g_dbus_address_get_for_bus_sync (G_BUS_TYPE_SESSION, nullptr, nullptr);
+  GDBusConnection *bus = nullptr;
+  if (address)
+    bus = g_dbus_connection_new_for_address_sync (
+        address,
+        GDBusConnectionFlags (G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                              | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+  g_free (address);
+  return bus;
+}
+
 } // namespace
 
 struct State
 {
-  Answer answer;
-  std::array<double, 3> colour;
+  std::vector<Script> scripts; // guarded by mutex once the double serves
+  int first_call = 0;          // the call that follows scripts[0]
   std::atomic<int> picks{ 0 };
   std::atomic<int> closes{ 0 };
-  mutable std::mutex mutex;
+  std::atomic<int> decoys{ 0 };
+  mutable std::mutex mutex; // guards parent_window, open and most
   std::string parent_window;
-  int requests = 0;
+  int open = 0;
+  int most = 0;
+
+  // Only the double's own thread touches these.
+  std::vector<Request> requests;
+  std::vector<GDBusMethodInvocation *> held;
+  GDBusConnection *spoofer = nullptr;
 
   GMainContext *context = nullptr;
   GMainLoop *loop = nullptr;
@@ -53,20 +85,79 @@ struct State
   bool failed = false;
 
   void serve ();
+  // Runs f in the double's thread and returns once it has run.
+  void run (const std::function<void ()> &f);
+
+  Script
+  script_for (int call) const
+  {
+    std::lock_guard<std::mutex> lock (mutex);
+    return scripts[std::min<size_t> (call - first_call, scripts.size () - 1)];
+  }
+
+  void
+  count_open (int change)
+  {
+    std::lock_guard<std::mutex> lock (mutex);
+    open += change;
+    most = std::max (most, open);
+  }
+
+  // Sends the Response that ends a request, and takes its object off the bus.
+  void
+  end_request (const std::string &path, GVariant *body)
+  {
+    auto r = std::find_if (requests.begin (), requests.end (),
+                           [&] (const Request &q) { return q.path == path; });
+    if (r == requests.end ())
+      return;
+    if (body)
+      g_dbus_connection_emit_signal (bus, r->sender.c_str (), path.c_str (),
+                                     "org.freedesktop.portal.Request", "Response", body, nullptr);
+    g_dbus_connection_unregister_object (bus, r->registration);
+    requests.erase (r);
+    count_open (-1);
+  }
 };
 
 namespace
 {
 
+GVariant *
+colour_response (std::array<double, 3> c)
+{
+  GVariantBuilder results;
+  g_variant_builder_init (&results, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add (&results, "{sv}", "color", g_variant_new ("(ddd)", c[0], c[1], c[2]));
+  return g_variant_new ("(ua{sv})", 0u, &results);
+}
+
+GVariant *
+code_response (guint32 code)
+{
+  GVariantBuilder results;
+  g_variant_builder_init (&results, G_VARIANT_TYPE_VARDICT);
+  return g_variant_new ("(ua{sv})", code, &results);
+}
+
+std::array<double, 3>
+inverse (std::array<double, 3> c)
+{
+  return { 1 - c[0], 1 - c[1], 1 - c[2] };
+}
+
 void
-on_request_call (GDBusConnection *, const char *, const char *, const char *, const char *method,
-                 GVariant *, GDBusMethodInvocation *invocation, gpointer user_data)
+on_request_call (GDBusConnection *, const char *, const char *path, const char *,
+                 const char *method, GVariant *, GDBusMethodInvocation *invocation,
+                 gpointer user_data)
 {
   State *s = static_cast<State *> (user_data);
   if (std::strcmp (method, "Close") == 0)
     {
       s->closes++;
       g_dbus_method_invocation_return_value (invocation, nullptr);
+      // A closed request sends no Response.
+      s->end_request (path, nullptr);
     }
 }
 
@@ -75,19 +166,31 @@ const GDBusInterfaceVTable request_vtable = { on_request_call, nullptr, nullptr,
 // The request path that the caller computed from its handle_token: the unique name without
 // its ':' and with '.' as '_'.
 std::string
-request_path (const char *sender, GVariant *options, int fallback)
+request_path (const char *sender, const std::string &token)
 {
   std::string name = sender[0] == ':' ? sender + 1 : sender;
   for (char &c : name)
     if (c == '.')
       c = '_';
-  const char *token = nullptr;
-  std::string token_text;
-  if (g_variant_lookup (options, "handle_token", "&s", &token))
-    token_text = token;
+  return "/org/freedesktop/portal/desktop/request/" + name + "/" + token;
+}
+
+void
+send_decoy (State *s, const Script &script, const char *sender, const std::string &path)
+{
+  GVariant *body = colour_response (inverse (script.colour));
+  if (script.decoy == Decoy::other_path)
+    g_dbus_connection_emit_signal (s->bus, sender, request_path (sender, "decoy").c_str (),
+                                   "org.freedesktop.portal.Request", "Response", body, nullptr);
   else
-    token_text = "t" + std::to_string (fallback);
-  return "/org/freedesktop/portal/desktop/request/" + name + "/" + token_text;
+    {
+      if (!s->spoofer)
+        s->spoofer = connect_to_session_bus ();
+      g_dbus_connection_emit_signal (s->spoofer, sender, path.c_str (),
+                                     "org.freedesktop.portal.Request", "Response", body, nullptr);
+      g_dbus_connection_flush_sync (s->spoofer, nullptr, nullptr);
+    }
+  s->decoys++;
 }
 
 void
@@ -109,37 +212,57 @@ on_screenshot_call (GDBusConnection *bus, const char *sender, const char *, cons
     std::lock_guard<std::mutex> lock (s->mutex);
     s->parent_window = parent;
   }
-  s->picks++;
+  const Script script = s->script_for (s->picks++);
 
-  if (s->answer == Answer::error)
+  if (script.answer == Answer::error)
     {
       g_variant_unref (options);
       g_dbus_method_invocation_return_dbus_error (invocation, "org.freedesktop.portal.Error.Failed",
                                                   "refused");
       return;
     }
+  // A held call is a request the portal has begun on: it counts as open.
+  s->count_open (1);
+  if (script.answer == Answer::held)
+    {
+      g_variant_unref (options);
+      s->held.push_back (invocation);
+      return;
+    }
 
-  std::string path = request_path (sender, options, ++s->requests);
+  const char *token = nullptr;
+  std::string path = request_path (sender, g_variant_lookup (options, "handle_token", "&s", &token)
+                                               ? std::string (token)
+                                               : "t" + std::to_string (s->picks.load ()));
   g_variant_unref (options);
   GDBusInterfaceInfo *request
       = g_dbus_node_info_lookup_interface (s->info, "org.freedesktop.portal.Request");
-  g_dbus_connection_register_object (bus, path.c_str (), request, &request_vtable, s, nullptr,
-                                     nullptr);
+  guint registration = g_dbus_connection_register_object (bus, path.c_str (), request,
+                                                          &request_vtable, s, nullptr, nullptr);
+  s->requests.push_back ({ path, sender, registration });
   g_dbus_method_invocation_return_value (invocation, g_variant_new ("(o)", path.c_str ()));
-  if (s->answer == Answer::never)
+
+  if (script.decoy != Decoy::none)
+    send_decoy (s, script, sender, path);
+  if (script.answer == Answer::never)
     return;
 
-  guint32 response = 0;
-  GVariantBuilder results;
-  g_variant_builder_init (&results, G_VARIANT_TYPE_VARDICT);
-  if (s->answer == Answer::colour)
-    g_variant_builder_add (&results, "{sv}", "color",
-                           g_variant_new ("(ddd)", s->colour[0], s->colour[1], s->colour[2]));
+  for (int i = 1; i < script.responses; i++)
+    g_dbus_connection_emit_signal (
+        bus, sender, path.c_str (), "org.freedesktop.portal.Request", "Response",
+        i == 1 ? colour_response (script.colour) : colour_response (inverse (script.colour)),
+        nullptr);
+  GVariant *body = nullptr;
+  if (script.answer == Answer::cancelled || script.answer == Answer::other)
+    body = code_response (script.answer == Answer::cancelled ? 1 : 2);
+  else if (script.response_body)
+    body = g_variant_parse (nullptr, script.response_body, nullptr, nullptr, nullptr);
   else
-    response = s->answer == Answer::cancelled ? 1 : 2;
-  g_dbus_connection_emit_signal (bus, sender, path.c_str (), "org.freedesktop.portal.Request",
-                                 "Response", g_variant_new ("(ua{sv})", response, &results),
-                                 nullptr);
+    body = colour_response (script.responses > 1 ? inverse (script.colour) : script.colour);
+  // A body that does not parse is a mistake in the test, not a case.
+  if (!body)
+    std::abort ();
+  s->end_request (path, body);
 }
 
 GVariant *
@@ -206,6 +329,23 @@ own (State *s)
   return result == 1;
 }
 
+// Everything of the double's on the bus goes; held calls are dropped unanswered, as the bus
+// answers them for a portal that has gone.
+void
+leave (State *s)
+{
+  if (!g_dbus_connection_is_closed (s->bus))
+    g_dbus_connection_close_sync (s->bus, nullptr, nullptr);
+  for (GDBusMethodInvocation *call : s->held)
+    g_object_unref (call);
+  s->held.clear ();
+  for (const Request &r : s->requests)
+    g_dbus_connection_unregister_object (s->bus, r.registration);
+  s->requests.clear ();
+  std::lock_guard<std::mutex> lock (s->mutex);
+  s->open = 0;
+}
+
 } // namespace
 
 void
@@ -213,16 +353,9 @@ State::serve ()
 {
   g_main_context_push_thread_default (context);
   bool ok = false;
-  char *address = g_dbus_address_get_for_bus_sync (G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (address)
-    bus = g_dbus_connection_new_for_address_sync (
-        address,
-        GDBusConnectionFlags (G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                              | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-  g_free (address);
+  bus = connect_to_session_bus ();
   if (bus)
-    ok = answer == Answer::absent ? watch (this) : own (this);
+    ok = scripts[0].answer == Answer::absent ? watch (this) : own (this);
   {
     std::lock_guard<std::mutex> lock (mutex);
     ready = true;
@@ -233,16 +366,50 @@ State::serve ()
     g_main_loop_run (loop);
   if (bus)
     {
-      g_dbus_connection_close_sync (bus, nullptr, nullptr);
+      leave (this);
       g_object_unref (bus);
+    }
+  if (spoofer)
+    {
+      g_dbus_connection_close_sync (spoofer, nullptr, nullptr);
+      g_object_unref (spoofer);
     }
   g_main_context_pop_thread_default (context);
 }
 
-Portal::Portal (Answer answer, std::array<double, 3> colour) : state_ (new State)
+void
+State::run (const std::function<void ()> &f)
 {
-  state_->answer = answer;
-  state_->colour = colour;
+  struct Job
+  {
+    const std::function<void ()> &f;
+    std::mutex mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+  } job{ f, {}, {}, false };
+  g_main_context_invoke (
+      context,
+      [] (gpointer data) {
+        Job *j = static_cast<Job *> (data);
+        j->f ();
+        std::lock_guard<std::mutex> lock (j->mutex);
+        j->done = true;
+        j->done_changed.notify_all ();
+        return G_SOURCE_REMOVE;
+      },
+      &job);
+  std::unique_lock<std::mutex> lock (job.mutex);
+  job.done_changed.wait (lock, [&] { return job.done; });
+}
+
+Portal::Portal (Answer answer, std::array<double, 3> colour)
+    : Portal (std::vector<Script>{ { answer, colour } })
+{
+}
+
+Portal::Portal (std::vector<Script> scripts) : state_ (new State)
+{
+  state_->scripts = std::move (scripts);
   state_->context = g_main_context_new ();
   state_->loop = g_main_loop_new (state_->context, FALSE);
   state_->thread = std::thread ([s = state_.get ()] { s->serve (); });
@@ -281,11 +448,70 @@ Portal::closes () const
   return state_->closes;
 }
 
+int
+Portal::decoys () const
+{
+  return state_->decoys;
+}
+
+int
+Portal::open_requests () const
+{
+  std::lock_guard<std::mutex> lock (state_->mutex);
+  return state_->open;
+}
+
+int
+Portal::most_open () const
+{
+  std::lock_guard<std::mutex> lock (state_->mutex);
+  return state_->most;
+}
+
 std::string
 Portal::parent_window () const
 {
   std::lock_guard<std::mutex> lock (state_->mutex);
   return state_->parent_window;
+}
+
+void
+Portal::answer_from_now (Script script)
+{
+  std::lock_guard<std::mutex> lock (state_->mutex);
+  state_->scripts = { script };
+  state_->first_call = state_->picks;
+}
+
+void
+Portal::respond (std::array<double, 3> colour)
+{
+  State *s = state_.get ();
+  s->run ([s, colour] {
+    if (!s->requests.empty ())
+      s->end_request (s->requests.back ().path, colour_response (colour));
+  });
+}
+
+void
+Portal::fail_held_calls (const std::string &error_name)
+{
+  State *s = state_.get ();
+  s->run ([s, &error_name] {
+    for (GDBusMethodInvocation *call : s->held)
+      {
+        g_dbus_method_invocation_return_dbus_error (call, error_name.c_str (), "failed");
+        s->count_open (-1);
+      }
+    s->held.clear ();
+  });
+}
+
+void
+Portal::leave_bus ()
+{
+  State *s = state_.get ();
+  s->run ([s] { leave (s); });
 }
 
 } // namespace portal_double

@@ -1,10 +1,12 @@
 // A stand-in for the desktop portal's colour picker on the test's session bus: it answers
-// every PickColor the way the test scripted it and records what the program asked for.
+// every PickColor the way the test scripted it, misbehaving on purpose where asked, and
+// records what the program asked for.
 #pragma once
 
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace portal_double
 {
@@ -15,27 +17,64 @@ enum class Answer
   cancelled, // Response 1, as when the user dismisses the picker
   other,     // Response 2, the portal's "other" failure
   error,     // an error reply to PickColor itself
-  never,     // a request handle, then no Response at all
+  never,     // a request handle, then no Response until the test sends one (respond)
+  held,      // no reply to PickColor at all until the test gives one (fail_held_call)
   absent,    // no portal on the bus: the calls are only watched, and fail as unanswerable
+};
+
+// A Response that must not count, sent right after the handle: the scripted colour's inverse.
+enum class Decoy
+{
+  none,
+  other_path,       // on another request's path
+  other_connection, // on the request's path, from a connection that does not own the portal
+};
+
+// What the double does with one PickColor call.
+struct Script
+{
+  Answer answer = Answer::colour;
+  std::array<double, 3> colour{};
+  // For Answer::colour: the whole body of the Response, in GVariant text, in place of
+  // (0, {'color': colour}).
+  const char *response_body = nullptr;
+  int responses = 1; // a Response sent more than once carries the inverse colour after the first
+  Decoy decoy = Decoy::none;
 };
 
 struct State;
 
 // Owns org.freedesktop.portal.Desktop on the session bus from construction (once the name is
-// held) until destruction. It serves the bus from a thread of its own, so the test needs no
-// main loop of its own to keep it answering.
+// held) until destruction or leave_bus. It serves the bus from a thread of its own, so the test
+// needs no main loop of its own to keep it answering.
 class Portal
 {
 public:
   explicit Portal (Answer answer, std::array<double, 3> colour = { 0, 0, 0 });
+  // Call n follows scripts[n], the last script all calls after it.
+  explicit Portal (std::vector<Script> scripts);
   ~Portal ();
   Portal (const Portal &) = delete;
   Portal &operator= (const Portal &) = delete;
 
   int picks () const;  // PickColor calls received (or, when absent, seen on the bus)
   int closes () const; // Request.Close calls received on a request of ours
+  int decoys () const; // decoy Responses sent
+  // Requests received and not yet ended by a Response, a Close or an error reply; and the
+  // most that were ever open at once.
+  int open_requests () const;
+  int most_open () const;
   // The parent_window argument of the latest PickColor ("" before the first).
   std::string parent_window () const;
+
+  // Every call from now on follows this script.
+  void answer_from_now (Script script);
+  // Response 0 with this colour on the latest open request.
+  void respond (std::array<double, 3> colour);
+  // Answers the held PickColor calls with this D-Bus error.
+  void fail_held_calls (const std::string &error_name);
+  // Leaves the bus as a portal that exits does: its name, its requests and its held calls go.
+  void leave_bus ();
 
 private:
   std::unique_ptr<State> state_;
