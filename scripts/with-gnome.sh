@@ -151,12 +151,13 @@ work_dir=$HUEVANE_GNOME_DIR
 unset HUEVANE_GNOME_DIR HUEVANE_DESKTOP_INNER
 pids=()
 shell_pid=
+# The portal's back end crashes when the shell goes first.
 stop_all () {
+  stop_and_wait "${pids[@]}"
   if [ -n "$shell_pid" ]; then
     kill "$shell_pid" 2>/dev/null
     wait "$shell_pid" 2>/dev/null
   fi
-  stop_and_wait "${pids[@]}"
 }
 trap stop_all EXIT
 trap 'exit 130' INT TERM

@@ -200,7 +200,7 @@ TEST_F (GnomePick, AClickAtHumanSpeedThenAClickInThePickerKeepsTheColourOnScreen
       gnome_shell::ColourWindow target (clear_spot, c.painted);
       const int x = clear_spot.x + clear_spot.width / 2, y = clear_spot.y + clear_spot.height / 2;
       std::optional<Rgb> on_screen = gnome_shell::pixel_at (x, y);
-      ASSERT_EQ (on_screen, c.painted) << "the desktop does not show the painted colour";
+      ASSERT_EQ (on_screen, target.shown) << "the painted colour is not shown evenly";
 
       ASSERT_NO_FATAL_FAILURE (s.select (c.swatch));
       gnome_shell::click (s.window, s.eyedropper, c.hold_ms);
@@ -280,7 +280,8 @@ TEST_F (GnomePick, KeepAboveHoldsAgainstAWindowActivatedLater)
   EXPECT_TRUE (program->above) << "the shell does not hold the program's window above";
   EXPECT_GT (program->stacking, covering->stacking)
       << "the window activated later is stacked over the program's";
-  EXPECT_EQ (gnome_shell::pixel_at (px, py), grey) << "the window activated later covers it";
+  EXPECT_NE (gnome_shell::pixel_at (px, py), cover.shown) << "the window activated later covers it";
+  EXPECT_EQ (gnome_shell::pixel_at (px, py), grey) << "the preview does not show";
   s.expect_silent ();
 }
 

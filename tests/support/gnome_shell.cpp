@@ -303,6 +303,10 @@ move (std::uint64_t id, int x, int y)
 desk::Rect
 on_screen (const Window &w, const desk::Accessible &control)
 {
+  // Xwayland's root window is the shell's whole screen, so an X11 client's screen
+  // coordinates hold.
+  if (w.x11)
+    return control.extents ();
   desk::Rect r = control.extents_in_window ();
   return { w.surface.x + r.x, w.surface.y + r.y, r.width, r.height };
 }
@@ -390,14 +394,34 @@ ColourWindow::ColourWindow (desk::Rect where_, Rgb colour)
   title = "colour " + std::to_string (++made) + " of " + std::to_string (getpid ());
   XStoreName (desk::display (), window_.id, title.c_str ());
   desk::sync ();
-  std::optional<Window> shown = wait_for_window_titled (title);
-  if (!shown)
+  std::optional<Window> managed = wait_for_window_titled (title);
+  if (!managed)
     desk::give_up ("the shell never showed " + title);
-  shell_id = shown->id;
+  shell_id = managed->id;
   move (shell_id, where.x, where.y);
-  const int x = where.x + where.width / 2, y = where.y + where.height / 2;
-  if (!desk::wait_until ([&] { return pixel_at (x, y) == colour; }))
-    desk::give_up (title + " never showed its colour");
+  // Its bottom right corner, which the tests leave uncovered. The shell's compositing may
+  // round a channel down by one (200 shows as 199), and the screen's is the colour shown.
+  const int x = where.x + where.width - 3, y = where.y + where.height - 3;
+  auto near = [] (int a, int b) { return a - b <= 1 && b - a <= 1; };
+  if (!desk::wait_until ([&] {
+        std::optional<Rgb> p = pixel_at (x, y);
+        if (p && near (p->r, colour.r) && near (p->g, colour.g) && near (p->b, colour.b))
+          shown = *p;
+        return p == shown;
+      }))
+    {
+      std::optional<Rgb> p = pixel_at (x, y);
+      std::optional<Window> w = window (shell_id);
+      desk::give_up (
+          title + " never showed its colour at " + std::to_string (x) + "," + std::to_string (y)
+          + ": the screen shows "
+          + (p ? std::to_string (p->r) + "," + std::to_string (p->g) + "," + std::to_string (p->b)
+               : "nothing")
+          + ", the window's frame is at "
+          + (w ? std::to_string (w->frame.x) + "," + std::to_string (w->frame.y) + " "
+                     + std::to_string (w->frame.width) + "x" + std::to_string (w->frame.height)
+               : "no place"));
+    }
 }
 
 ColourWindow::~ColourWindow () = default;

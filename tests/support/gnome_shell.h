@@ -63,8 +63,8 @@ void activate (std::uint64_t id);
 // Moves the window's frame to (x, y).
 void move (std::uint64_t id, int x, int y);
 
-// A control's rectangle on the screen: its extents in its window, placed on the window's
-// surface (a Wayland client knows no screen coordinates).
+// A control's rectangle on the screen, in the window `w` that holds it: a Wayland client
+// knows only its extents on its own surface.
 desk::Rect on_screen (const Window &w, const desk::Accessible &control);
 // Real pointer input at the middle of a control, held for hold_ms.
 void click (const Window &w, const desk::Accessible &control, int hold_ms = 60);
@@ -80,12 +80,14 @@ desk::Image capture (desk::Rect area);
 std::optional<Rgb> pixel_at (int x, int y);
 
 // An X11 window filled with one colour, through the shell's Xwayland, titled so that tests
-// find it; shown at `where` (its frame's top-left) and on screen once constructed.
+// find it. Its frame's top left is put at where's; once constructed, the shell shows it and
+// its bottom right corner shows its colour, or one a step off in a channel (`shown`).
 struct ColourWindow
 {
   std::string title;
   std::uint64_t shell_id = 0;
   desk::Rect where;
+  Rgb shown{ -1, -1, -1 }; // the colour on the screen, which may be a channel off by one
   ColourWindow (desk::Rect where, Rgb colour);
   ~ColourWindow ();
   ColourWindow (const ColourWindow &) = delete;
