@@ -337,6 +337,25 @@ focus (const desk::Accessible &control)
 }
 
 bool
+xwayland_running ()
+{
+  const char *auth = g_getenv ("XAUTHORITY");
+  if (!auth)
+    return false;
+  for (const std::string &entry : desk::list_directory ("/proc"))
+    {
+      if (entry.find_first_not_of ("0123456789") != std::string::npos)
+        continue;
+      // The command line's arguments, each ended by a NUL.
+      const std::string args = desk::read_file ("/proc/" + entry + "/cmdline");
+      if (args.rfind ("/usr/bin/Xwayland", 0) == 0
+          && args.find (std::string ("-auth") + '\0' + auth + '\0') != std::string::npos)
+        return true;
+    }
+  return false;
+}
+
+bool
 picker_showing ()
 {
   return must_eval ("Main.uiGroup.get_children ().some ("

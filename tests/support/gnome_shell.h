@@ -71,6 +71,9 @@ void click (const Window &w, const desk::Accessible &control, int hold_ms = 60);
 // Gives a control the keyboard focus through the accessibility bus; true once it has it.
 bool focus (const desk::Accessible &control);
 
+// True while the shell's Xwayland runs: the one started with this desktop's XAUTHORITY.
+bool xwayland_running ();
+
 // True while the shell's colour picker (the one the desktop portal asks for) is up.
 bool picker_showing ();
 
