@@ -56,9 +56,10 @@ outside)
   for program in gnome-shell /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-gnome; do
     command -v "$program" >/dev/null || without_desktop "$program is not installed" "$@"
   done
-  # Root unshares directly; anyone else maps themselves into a user namespace of their own.
+  # Root unshares directly; anyone else is root of a user namespace of their own, and the
+  # desktop and the command run there under that one uid.
   unshare=(unshare --mount --net)
-  [ "$(id -u)" = 0 ] || unshare=(unshare --user --map-current-user --mount --net)
+  [ "$(id -u)" = 0 ] || unshare=(unshare --user --map-root-user --mount --net)
   "${unshare[@]}" mount -t tmpfs tmpfs /mnt 2>/dev/null \
     || without_desktop "this machine gives no private mounts ('${unshare[*]}' fails)" "$@"
   exec "${unshare[@]}" "$0" "${options[@]}" --namespaced "$@"
@@ -66,25 +67,25 @@ outside)
 
 namespaced)
   # A private /tmp: Xwayland's lock files and sockets, the buses' sockets and the shell's
-  # runtime directory live there. The machine's /tmp stays reachable under /tmp/.host, and each
-  # of its entries that the command needs (its build tree, its arguments) is put back in place.
+  # runtime directory live there. Each entry of the machine's /tmp that the command needs (its
+  # build tree, its arguments) is put back in place, reached through a descriptor of the
+  # machine's /tmp opened before the tmpfs covers it.
   mount --make-rprivate / || exit 1
-  fresh=$(mktemp -d /tmp/with-gnome.XXXXXX) || exit 1
-  mount -t tmpfs -o mode=1777 tmpfs "$fresh" || exit 1
-  mkdir "$fresh/.host" && mount --bind /tmp "$fresh/.host" || exit 1
   needed=("$PWD" "$0" "$@")
   while IFS= read -r -d '' var; do needed+=("${var#*=}"); done < <(env -0)
-  mount --move "$fresh" /tmp || exit 1
-  rmdir "/tmp/.host/${fresh#/tmp/}" 2>/dev/null
+  exec {host_tmp}</tmp
+  mount -t tmpfs -o mode=1777 tmpfs /tmp || exit 1
   for path in "${needed[@]}"; do
     case "$path" in /tmp/?*) ;; *) continue ;; esac
     top=${path#/tmp/}
     top=${top%%/*}
-    case "$top" in .host | .X11-unix | .X*-lock | "") continue ;; esac
-    [ -e "/tmp/$top" ] || [ ! -e "/tmp/.host/$top" ] && continue
-    if [ -d "/tmp/.host/$top" ]; then mkdir "/tmp/$top"; else touch "/tmp/$top"; fi
-    mount --bind "/tmp/.host/$top" "/tmp/$top"
+    case "$top" in .X11-unix | .X*-lock) continue ;; esac
+    from=/proc/$$/fd/$host_tmp/$top
+    [ -e "/tmp/$top" ] || [ ! -e "$from" ] && continue
+    if [ -d "$from" ]; then mkdir "/tmp/$top"; else touch "/tmp/$top"; fi
+    mount --no-canonicalize --bind "$from" "/tmp/$top"
   done
+  exec {host_tmp}<&-
   # Mutter makes X sockets only in a directory that everyone may write to.
   mkdir -m 1777 /tmp/.X11-unix
 
