@@ -6,7 +6,7 @@
 # else runs on the machine. Everything started here is stopped on the way out, also when the
 # command fails; the command's exit status is passed on.
 #
-#   scripts/with-gnome.sh [--xwayland-at-start] COMMAND [ARG...]
+#   scripts/with-gnome.sh COMMAND [ARG...]
 #
 # The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DISPLAY and XAUTHORITY (the shell's
 # Xwayland), XDG_CURRENT_DESKTOP=GNOME and no GDK_BACKEND. The shell runs with --unsafe-mode, so
@@ -17,17 +17,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/private-session.sh"
 
 stage=outside
-xwayland_at_start=0
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --xwayland-at-start) xwayland_at_start=1; shift ;;
-    --namespaced) stage=namespaced; shift ;;
-    --inner) stage=inner; shift ;;
-    *) break ;;
-  esac
-done
-options=()
-[ "$xwayland_at_start" = 1 ] && options+=(--xwayland-at-start)
+case "${1:-}" in
+  --namespaced) stage=namespaced; shift ;;
+  --inner) stage=inner; shift ;;
+esac
 
 # The shell's portal, its helpers and the command all see only what a test should: the
 # caller's desktop session stays out.
@@ -62,7 +55,7 @@ outside)
   [ "$(id -u)" = 0 ] || unshare=(unshare --user --map-root-user --mount --net)
   "${unshare[@]}" mount -t tmpfs tmpfs /mnt 2>/dev/null \
     || without_desktop "this machine gives no private mounts ('${unshare[*]}' fails)" "$@"
-  exec "${unshare[@]}" "$0" "${options[@]}" --namespaced "$@"
+  exec "${unshare[@]}" "$0" --namespaced "$@"
   ;;
 
 namespaced)
@@ -140,7 +133,7 @@ CONF
   export HUEVANE_GNOME_DIR=$work_dir
   write_session_bus_config "$work_dir"
   env "$desktop_mark" HUEVANE_DESKTOP_INNER=1 \
-    dbus-run-session --config-file="$work_dir/session.conf" -- "$0" "${options[@]}" --inner "$@" \
+    dbus-run-session --config-file="$work_dir/session.conf" -- "$0" --inner "$@" \
     <&0 2> >(grep -v 'fd limit' >&2) &
   wait $!
   exit $?
@@ -163,10 +156,20 @@ stop_all () {
 trap stop_all EXIT
 trap 'exit 130' INT TERM
 
+#   fail MESSAGE [LOG]       (the shell's log unless given)
 fail () {
   echo "with-gnome: $1" >&2
-  sed 's/^/  shell: /' "$work_dir/shell.log" >&2
+  sed 's/^/  | /' "${2:-$work_dir/shell.log}" >&2
   exit 1
+}
+
+wait_for_name () {
+  for _ in $(seq 1 600); do
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true && return 0
+    sleep 0.05
+  done
+  fail "nothing took $1 on the session bus in time" "$2"
 }
 
 shell_call () {
@@ -183,7 +186,6 @@ unit_cgroup=/user.slice/user-$(id -u).slice/user@$(id -u).service/session.slice/
 printf '1:name=systemd:%s\n0::%s\n' "$unit_cgroup" "$unit_cgroup" > "$work_dir/unit-cgroup"
 # shellcheck disable=SC2016
 as_unit='mount --bind "$0" /proc/$$/cgroup 2>/dev/null; exec "$@"'
-[ "$xwayland_at_start" = 1 ] && as_unit='exec "$@"'
 (
   ulimit -c 0
   exec env HOME="$work_dir/home" LIBGL_ALWAYS_SOFTWARE=1 \
@@ -220,22 +222,13 @@ auth=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
 export WAYLAND_DISPLAY=gnome-test DISPLAY=$display XAUTHORITY=$auth
 
 # The portal and GNOME's back end, which asks the shell for the colour under a click.
+# The frontend looks its back ends up once, as it starts.
 /usr/libexec/xdg-desktop-portal-gnome >"$work_dir/portal-gnome.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 600); do
-  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.impl.portal.desktop.gnome \
-    2>/dev/null | grep -q true && break
-  sleep 0.05
-done
+wait_for_name org.freedesktop.impl.portal.desktop.gnome "$work_dir/portal-gnome.log"
 /usr/libexec/xdg-desktop-portal >"$work_dir/portal.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 600); do
-  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.portal.Desktop \
-    2>/dev/null | grep -q true && break
-  sleep 0.05
-done
+wait_for_name org.freedesktop.portal.Desktop "$work_dir/portal.log"
 
 [ -n "$HUEVANE_COMMAND_G_DEBUG" ] && export G_DEBUG=$HUEVANE_COMMAND_G_DEBUG
 unset HUEVANE_COMMAND_G_DEBUG
