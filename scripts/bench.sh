@@ -66,7 +66,7 @@ run callgrind-floor-start "$bench/bench-session" --floor --start-only valgrind -
 # Start-up on GNOME Shell, Xwayland started on demand against Wayland: a fresh private GNOME
 # desktop for every run, since Xwayland is cold only until its first client.
 echo "running gnome-startup ..." >&2
-scripts/gnome-startup.sh "$build" 7 >"$out/gnome-startup.txt" 2>&1 \
+scripts/gnome-startup.sh "$build" 9 >"$out/gnome-startup.txt" 2>&1 \
   || echo "gnome-startup failed (see $out/gnome-startup.txt)" >&2
 
 # "own total" instructions of a profile: own = those of functions in src/.
