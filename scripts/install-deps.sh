@@ -6,13 +6,19 @@
 #   scripts/install-deps.sh fuzz    clang and its libFuzzer runtime, for scripts/fuzz.sh
 set -eu
 
-run_packages="g++ meson ninja-build pkg-config libgtk-3-dev fonts-noto-color-emoji"
+# Building, installing (the icon cache and desktop database are brought up to date after an
+# install) and running: the labels' emoji need the colour-emoji font.
+run_packages="g++ meson ninja-build pkg-config libgtk-3-dev gtk-update-icon-cache
+  desktop-file-utils fonts-noto-color-emoji"
+# ibus and its GTK module, as a GNOME or KDE desktop installs them: the tests must not depend on
+# the input method of the machine they run on.
 test_packages="$run_packages libgtest-dev libx11-dev libxtst-dev libxfixes-dev libatspi2.0-dev xvfb xauth openbox dbus
   dbus-x11 at-spi2-core xdotool xclip x11-utils x11-xserver-utils imagemagick
   parcellite desktop-file-utils appstream clang-format librsvg2-bin librsvg2-common
   sway swaybg xwayland grim libjson-glib-dev libwayland-dev libwayland-bin
   gnome-shell mutter xdg-desktop-portal-gnome libglib2.0-bin libgdk-pixbuf-2.0-dev
-  xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire slurp"
+  xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire slurp
+  ibus ibus-gtk3"
 bench_packages="$test_packages valgrind"
 fuzz_packages="clang libclang-rt-14-dev pkg-config libglib2.0-dev"
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command on a private desktop: its own Xvfb on a free display number, a D-Bus
-# session, the accessibility bus and openbox. Everything started here is stopped on the way
+# session, the accessibility bus and openbox, in the test environment (private-session.sh). Everything started here is stopped on the way
 # out, also when the command fails; the command's exit status is passed on.
 #
 #   scripts/with-desktop.sh [--scale N] [--no-wm] COMMAND [ARG...]
@@ -49,6 +49,9 @@ cleanup () {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+bus_dir=$(mktemp -d)
+use_test_environment "$bus_dir"
+
 # Several runs may look for a display at once: a number whose server fails to start is
 # simply passed over.
 for n in $(seq 90 400); do
@@ -79,7 +82,6 @@ fi
 
 export DISPLAY=$display
 export GDK_BACKEND=x11
-unset WAYLAND_DISPLAY
 if [ "$scale" != 1 ]; then
   export GDK_SCALE=$scale
 fi
@@ -87,7 +89,6 @@ args=()
 [ "$wm" = 0 ] && args+=(--no-wm)
 
 # A session bus that starts no installed service.
-bus_dir=$(mktemp -d)
 write_session_bus_config "$bus_dir"
 
 # In the background, so that a signal to this script is handled at once, not after the command.

@@ -22,26 +22,19 @@ case "${1:-}" in
   --inner) stage=inner; shift ;;
 esac
 
-# The shell's portal, its helpers and the command all see only what a test should: the
-# caller's desktop session stays out.
-test_environment () {
-  unset DISPLAY WAYLAND_DISPLAY XAUTHORITY SWAYSOCK DBUS_SESSION_BUS_ADDRESS \
-    DBUS_SYSTEM_BUS_ADDRESS XDG_SESSION_TYPE XDG_SESSION_DESKTOP XDG_SESSION_ID \
-    XDG_SESSION_CLASS DESKTOP_SESSION GNOME_SETUP_DISPLAY GNOME_DESKTOP_SESSION_ID \
-    SESSION_MANAGER AT_SPI_BUS_ADDRESS GDK_BACKEND XMODIFIERS QT_IM_MODULE \
-    GTK_IM_MODULE GTK_MODULES
-  export GTK_IM_MODULE=gtk-im-context-simple
-  export GSETTINGS_BACKEND=memory
-  export GIO_USE_VFS=local
-}
-
-# The command alone, told why it has no desktop, so that it can skip rather than fail.
+# The command alone in the test environment, told why it has no desktop, so that it can skip
+# rather than fail.
 without_desktop () {
   echo "with-gnome: $1; the command runs without a desktop" >&2
-  test_environment
+  local dir status
+  dir=$(mktemp -d)
+  use_test_environment "$dir"
   export HUEVANE_DESKTOP_UNAVAILABLE="$1"
   shift
-  exec "$@"
+  "$@"
+  status=$?
+  rm -rf "$dir"
+  exit $status
 }
 
 case "$stage" in
@@ -82,10 +75,11 @@ namespaced)
   # Mutter makes X sockets only in a directory that everyone may write to.
   mkdir -m 1777 /tmp/.X11-unix
 
+  # The shell, the portal and the command share the test environment, the HOME and runtime
+  # directory in it included.
   work_dir=/tmp/gnome-desktop
-  mkdir -p "$work_dir/home" "$work_dir/system"
-  runtime_dir=$work_dir/runtime
-  mkdir -m 700 "$runtime_dir"
+  mkdir -p "$work_dir/system"
+  use_test_environment "$work_dir/session"
 
   system_bus_pid=
   cleanup () {
@@ -122,13 +116,11 @@ CONF
     sleep 0.025
   done
 
-  test_environment
   # Warnings are fatal for the command only: the shell and its services warn as they start.
   export HUEVANE_COMMAND_G_DEBUG=${G_DEBUG:-}
   unset G_DEBUG
   export XDG_SESSION_TYPE=wayland
   export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work_dir/system/bus
-  export XDG_RUNTIME_DIR=$runtime_dir
   export XDG_CURRENT_DESKTOP=GNOME
   export HUEVANE_GNOME_DIR=$work_dir
   write_session_bus_config "$work_dir"
@@ -188,7 +180,7 @@ printf '1:name=systemd:%s\n0::%s\n' "$unit_cgroup" "$unit_cgroup" > "$work_dir/u
 as_unit='mount --bind "$0" /proc/$$/cgroup 2>/dev/null; exec "$@"'
 (
   ulimit -c 0
-  exec env HOME="$work_dir/home" LIBGL_ALWAYS_SOFTWARE=1 \
+  exec env LIBGL_ALWAYS_SOFTWARE=1 \
     setpriv --pdeathsig TERM bash -c "$as_unit" "$work_dir/unit-cgroup" \
     gnome-shell --headless --wayland --wayland-display gnome-test --virtual-monitor 1280x1024 \
     --unsafe-mode

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on a private headless Wayland desktop: sway with Xwayland, a D-Bus session that
-# activates no installed service, and the accessibility bus. Everything started here is stopped
+# activates no installed service, and the accessibility bus, in the test environment
+# (private-session.sh). Everything started here is stopped
 # on the way out, also when the command fails; the command's exit status is passed on.
 #
 #   scripts/with-wayland.sh [--no-xwayland] [--bg RRGGBB] COMMAND [ARG...]
@@ -60,6 +61,7 @@ trap 'exit 130' INT TERM
 
 work_dir=$(mktemp -d)
 chmod 755 "$work_dir"
+use_test_environment "$work_dir/session"
 runtime_dir=$work_dir/runtime
 mkdir -m 700 "$runtime_dir"
 chown $compositor_uid:$compositor_gid "$runtime_dir"
@@ -80,8 +82,24 @@ focus_follows_mouse no
 exec env > $runtime_dir/compositor.env.part && mv $runtime_dir/compositor.env.part $runtime_dir/compositor.env
 CONF
 
+# The compositor draws the pointer with the cursor themes of XCURSOR_PATH. Run as another user,
+# it cannot read a theme in a folder closed to others (a build directory under /root): such a
+# theme is copied where it can.
+cursor_path=()
+if [ ${#as_compositor[@]} -gt 0 ] && [ -n "${XCURSOR_PATH:-}" ]; then
+  IFS=: read -ra cursor_dirs <<<"$XCURSOR_PATH"
+  for d in "${cursor_dirs[@]}"; do
+    if [ -d "$d" ] && ! "${as_compositor[@]}" test -r "$d" -a -x "$d"; then
+      cp -rL "$d" "$work_dir/cursors-${#cursor_path[@]}"
+      d=$work_dir/cursors-${#cursor_path[@]}
+    fi
+    cursor_path+=("$d")
+  done
+  cursor_path=("XCURSOR_PATH=$(IFS=:; echo "${cursor_path[*]}")")
+fi
+
 # The compositor ends with this script, however the script ends.
-env -u WAYLAND_DISPLAY -u DISPLAY -u SWAYSOCK "$desktop_mark" \
+env "$desktop_mark" "${cursor_path[@]}" \
   XDG_RUNTIME_DIR="$runtime_dir" WLR_BACKENDS=headless WLR_RENDERER=pixman \
   WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 \
   "${as_compositor[@]}" setpriv --pdeathsig TERM sway -c "$work_dir/sway.conf" >"$work_dir/sway.log" 2>&1 &

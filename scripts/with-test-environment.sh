@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs a command in the test environment of private-session.sh, without a desktop: what the
+# tests that need no display run in. Its directories are removed when the command ends; the
+# command's exit status is passed on.
+#
+#   scripts/with-test-environment.sh COMMAND [ARG...]
+set -u
+. "$(dirname "$0")/private-session.sh"
+
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+trap 'exit 130' INT TERM
+use_test_environment "$dir"
+"$@"
