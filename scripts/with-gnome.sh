@@ -176,6 +176,7 @@ start_accessibility_bus
 # concern of the tests, and leaves no core file.
 unit_cgroup=/user.slice/user-$(id -u).slice/user@$(id -u).service/session.slice/org.gnome.Shell@wayland.service
 printf '1:name=systemd:%s\n0::%s\n' "$unit_cgroup" "$unit_cgroup" > "$work_dir/unit-cgroup"
+printf '1:name=systemd:/\n0::/\n' > "$work_dir/no-unit-cgroup"
 # shellcheck disable=SC2016
 as_unit='mount --bind "$0" /proc/$$/cgroup 2>/dev/null; exec "$@"'
 (
@@ -195,10 +196,11 @@ for _ in $(seq 1 1200); do
 done
 shell_call 'Main.overview.hide(); Main.overview.visible' >/dev/null \
   || fail "the shell did not start in time"
-# Mutter has made its choice; from here on the shell is shown its own cgroup again, so that it
-# does not wait for the systemd units of X11 services, which there are none of, when an X11
-# client brings Xwayland up.
+# Mutter has made its choice; from here on the shell is shown no unit at all (whatever the
+# caller's own cgroup), so that it does not ask systemd, which this session bus does not have,
+# for the units of X11 services when an X11 client brings Xwayland up.
 umount "/proc/$shell_pid/cgroup" 2>/dev/null
+mount --bind "$work_dir/no-unit-cgroup" "/proc/$shell_pid/cgroup" 2>/dev/null
 for _ in $(seq 1 400); do
   shell_call 'Main.overview.visible || Main.overview.animationInProgress' | grep -q "'false'" && break
   sleep 0.05
