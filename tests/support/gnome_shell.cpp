@@ -172,6 +172,14 @@ wait_for (Match match, int timeout_ms)
   return found;
 }
 
+// A script's expression for the window with this id.
+std::string
+find_window (std::uint64_t id)
+{
+  return "global.display.list_all_windows ().find (w => String (w.get_id ()) === '"
+         + std::to_string (id) + "')";
+}
+
 } // namespace
 
 std::string
@@ -179,6 +187,10 @@ unavailable ()
 {
   if (const char *why = g_getenv ("HUEVANE_DESKTOP_UNAVAILABLE"))
     return why;
+  GDBusConnection *bus = g_bus_get_sync (G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus)
+    return "there is no session bus";
+  g_object_unref (bus);
   std::string error;
   GVariant *reply = call_shell ("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
                                 g_variant_new ("(s)", "true"), "(bs)", &error);
@@ -278,13 +290,6 @@ window (std::uint64_t id)
     if (l.window.id == id)
       return l.window;
   return std::nullopt;
-}
-
-static std::string
-find_window (std::uint64_t id)
-{
-  return "global.display.list_all_windows ().find (w => String (w.get_id ()) === '"
-         + std::to_string (id) + "')";
 }
 
 void
