@@ -40,6 +40,8 @@ unsigned tokens_used = 0;
 guint portal_owner_subscription = 0;
 
 // The window's handle on Wayland, exported once and valid for as long as the window is shown.
+// It is never unexported: the toolkit drops the export with the window's surface, and an
+// unexport after that is a critical.
 std::string exported_handle;
 bool exporting = false;
 
@@ -287,5 +289,14 @@ cancel_portal_pick ()
 void
 on_window_destroy (GtkWidget *, gpointer)
 {
-  end_pending (true);
+  // The process ends with its window, before a reply still owed can be handled: such a request
+  // is closed on the path its token fixed, which the portal gave it before replying.
+  PortalPick *p = state.pending_pick;
+  if (p && p->awaiting_reply)
+    {
+      send_close (p->bus, p->path);
+      end_pending (false);
+    }
+  else
+    end_pending (true);
 }

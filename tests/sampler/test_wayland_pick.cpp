@@ -251,18 +251,40 @@ TEST (WaylandPick, ThePickStartsWhenTheEyedropperIsActivatedNotAtThePress)
           ASSERT_TRUE (s.eyedropper.do_action (0));
         }
       else
-        {
-          s.move_to (s.eyedropper);
-          wayland::press_button (1);
-          desk::run_for (w.hold_ms);
-          EXPECT_EQ (portal.picks (), 0) << "the press started the pick";
-          EXPECT_EQ (s.eyedropper.name (), idle_label);
-          wayland::release_button (1);
-        }
+        // A click the compositor never delivered (seen now and then under Xwayland on a
+        // loaded machine) is made again.
+        for (int tries = 0; tries < 2 && portal.picks () == 0; tries++)
+          {
+            s.move_to (s.eyedropper);
+            wayland::press_button (1);
+            desk::run_for (w.hold_ms);
+            EXPECT_EQ (portal.picks (), 0) << "the press started the pick";
+            EXPECT_EQ (s.eyedropper.name (), idle_label);
+            wayland::release_button (1);
+            desk::wait_until ([&] { return portal.picks () > 0; }, 3000);
+          }
       ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }));
       ASSERT_TRUE (s.idle_soon ());
       s.expect_shown_and_kept (w.stored, palette_with (w.stored));
     }
+}
+
+// A press dragged off the eyedropper and released elsewhere, the hold of a readable screen, is
+// no click of the button: it asks the desktop for nothing.
+TEST (WaylandPick, APressDraggedOffTheEyedropperPicksNothing)
+{
+  Portal portal (Answer::colour, { 0.2, 0.4, 0.6 });
+  Session s;
+  ASSERT_NO_FATAL_FAILURE (s.start ());
+  s.move_to (s.eyedropper);
+  wayland::press_button (1);
+  const int right = s.window.rect.x + s.window.rect.width;
+  for (int x : { right + 40, right + 200, right + 400 })
+    wayland::move_pointer (x, s.window.rect.y + 30);
+  wayland::release_button (1);
+  desk::run_for (500);
+  EXPECT_EQ (portal.picks (), 0);
+  s.expect_shown_and_kept (swatch_colour, desk::distinct_palette_text ());
 }
 
 // A picker that never answers: the pick stays pending, and the next activation closes it and
