@@ -107,10 +107,11 @@ struct Session
     desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
     std::optional<gnome_shell::Window> w = gnome_shell::wait_for_window (program.pid);
     ASSERT_TRUE (w) << "the program's window never showed";
-    EXPECT_EQ (w->gtk_application_id.empty () ? w->wm_class : w->gtk_application_id, app_id);
-    gnome_shell::move (w->id, window_x, window_y);
+    EXPECT_EQ (w->gtk_application_id, app_id);
+    const std::uint64_t id = w->id;
+    gnome_shell::move (id, window_x, window_y);
     ASSERT_TRUE (desk::wait_until ([&] {
-      w = gnome_shell::window (w->id);
+      w = gnome_shell::window (id);
       return w && w->frame.x == window_x && w->frame.y == window_y;
     })) << "the window did not move where the test put it";
     window = *w;
@@ -281,7 +282,7 @@ TEST_F (GnomePick, KeepAboveHoldsAgainstAWindowActivatedLater)
   EXPECT_GT (program->stacking, covering->stacking)
       << "the window activated later is stacked over the program's";
   EXPECT_NE (gnome_shell::pixel_at (px, py), cover.shown) << "the window activated later covers it";
-  EXPECT_EQ (gnome_shell::pixel_at (px, py), grey) << "the preview does not show";
+  EXPECT_EQ (gnome_shell::pixel_at (px, py), grey) << "the preview no longer shows its colour";
   s.expect_silent ();
 }
 
