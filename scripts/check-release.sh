@@ -63,7 +63,7 @@ PATH=$nogit meson install -C "$work/plain" >"$work/install.log" 2>&1 ||
 deps=$(meson introspect --dependencies "$work/plain" |
   /usr/bin/python3 -c 'import json, sys; print(" ".join(sorted(d["name"] for d in json.load(sys.stdin))))')
 for d in $deps; do
-  case "$d" in glib-2.0 | gtk+-3.0 | libportal-gtk3 | x11) ;;
+  case "$d" in glib-2.0 | gtk+-3.0 | gio-2.0 | x11) ;;
     *) fail "-Dtests=false still uses the dependency $d" ;; esac
 done
 step "dependencies with -Dtests=false: $deps"

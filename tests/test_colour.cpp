@@ -3,7 +3,7 @@
 #include <string>
 
 #include "colour.h"
-#include "editor/readout_cases.h"
+#include "oracles.h"
 
 TEST (Colour, EveryChannelValueSurvivesTheTripThroughAComponent)
 {
@@ -39,7 +39,7 @@ TEST (Colour, ClampBringsAnyIntegerIntoRange)
 
 TEST (Colour, ReadoutTexts)
 {
-  for (const ReadoutCase &c : readout_cases)
+  for (const expected::ReadoutCase &c : expected::readout_cases)
     {
       EXPECT_EQ (rgb_text (c.colour), c.rgb);
       EXPECT_EQ (hex_text (c.colour), c.hex);
@@ -48,18 +48,12 @@ TEST (Colour, ReadoutTexts)
 
 TEST (Colour, ReadoutTextsForEveryValueInEachChannel)
 {
-  const char digits[] = "0123456789abcdef";
   for (int k = 0; k <= 255; k++)
-    {
-      std::string two = { digits[k / 16], digits[k % 16] };
-      std::string d = std::to_string (k);
-      EXPECT_EQ (rgb_text ({ k, 0, 255 }), d + ",0,255");
-      EXPECT_EQ (rgb_text ({ 7, k, 7 }), "7," + d + ",7");
-      EXPECT_EQ (rgb_text ({ 0, 0, k }), "0,0," + d);
-      EXPECT_EQ (hex_text ({ k, 0, 255 }), "#" + two + "00ff");
-      EXPECT_EQ (hex_text ({ 7, k, 7 }), "#07" + two + "07");
-      EXPECT_EQ (hex_text ({ 0, 0, k }), "#0000" + two);
-    }
+    for (Rgb c : { Rgb{ k, 0, 255 }, Rgb{ 7, k, 7 }, Rgb{ 0, 0, k } })
+      {
+        EXPECT_EQ (rgb_text (c), expected::rgb_readout (c));
+        EXPECT_EQ (hex_text (c), expected::hex_readout (c));
+      }
 }
 
 TEST (Colour, PreviewStyleText)

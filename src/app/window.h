@@ -3,7 +3,9 @@
 
 #include <gtk/gtk.h>
 
-inline constexpr const char *app_id = "io.github.huevane.Huevane";
+#include "config.h"
+
+inline constexpr const char *app_id = HUEVANE_APP_ID;
 
 // Builds and shows the one window; a further activation presents it instead.
 void activate (GtkApplication *app, gpointer user_data);

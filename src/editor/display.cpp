@@ -2,9 +2,9 @@
 #include "editor/display.h"
 
 #include "app/state.h"
-#include "app/widget_style.h"
 #include "colour.h"
 #include "editor/channels.h"
+#include "widget_style.h"
 
 void
 update_colour_display ()

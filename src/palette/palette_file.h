@@ -1,4 +1,4 @@
-// Where the palette lives, and reading and writing it.
+// Where the palette lives, and moving its colours between the file and the swatches.
 #pragma once
 
 #include <glib.h>
@@ -9,8 +9,6 @@ gchar *get_config_path ();
 // Fills all 24 swatch colours: the default grey, then whatever the palette file supplies.
 void load_colours ();
 
-// Writes the 24 swatch colours to the palette file, without a word on failure. A regular
-// file of the user's is replaced only by a completely written new one; anything else (a
-// device, a FIFO, a file with other names or another owner, one in a directory that takes
-// no new file) is rewritten in place.
+// Writes the 24 swatch colours to the palette file (see write_palette_file), creating its
+// directory first.
 void save_colours ();

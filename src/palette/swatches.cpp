@@ -2,9 +2,9 @@
 #include "palette/swatches.h"
 
 #include "app/state.h"
-#include "app/widget_style.h"
 #include "colour.h"
 #include "editor/channels.h"
+#include "widget_style.h"
 
 namespace
 {
@@ -14,20 +14,6 @@ constexpr int grid_columns = 8;
 static_assert (grid_rows * grid_columns == swatch_count, "one grid cell for every swatch");
 
 } // namespace
-
-Rgb
-swatch_channels (const GdkRGBA &colour)
-{
-  return { channel_from_component (colour.red), channel_from_component (colour.green),
-           channel_from_component (colour.blue) };
-}
-
-GdkRGBA
-swatch_colour (Rgb channels)
-{
-  return { component_from_channel (channels.r), component_from_channel (channels.g),
-           component_from_channel (channels.b), 1.0 };
-}
 
 void
 populate_swatch_grid ()

@@ -3,13 +3,7 @@
 
 #include <gtk/gtk.h>
 
-#include "colour.h"
-
-// A swatch colour's channel values: each component × 255, truncated toward zero.
-Rgb swatch_channels (const GdkRGBA &colour);
-
-// The opaque swatch colour of channel values; swatch_channels gives them back exactly.
-GdkRGBA swatch_colour (Rgb channels);
+#include "swatch_colour.h"
 
 // Creates the 24 swatch buttons in the grid, wires their clicks and styles them all.
 void populate_swatch_grid ();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,35 +16,12 @@
 #include "clipboard.h"
 #include "colour.h"
 #include "files.h"
+#include "oracles.h"
 #include "processes.h"
 #include "waiting.h"
 
 namespace
 {
-
-// Line n of the palette file colours "Swatch n"; every swatch differs from the others.
-Rgb
-palette_colour (int n)
-{
-  return { n * 10, 250 - n * 10, n * 37 % 256 };
-}
-
-// The readouts' texts, written out here rather than taken from the program.
-std::string
-written_rgb (Rgb c)
-{
-  char s[16];
-  std::snprintf (s, sizeof s, "%d,%d,%d", c.r, c.g, c.b);
-  return s;
-}
-
-std::string
-written_hex (Rgb c)
-{
-  char s[16];
-  std::snprintf (s, sizeof s, "#%02x%02x%02x", c.r, c.g, c.b);
-  return s;
-}
 
 const char *const channels[] = { "Red", "Green", "Blue" };
 
@@ -56,15 +32,9 @@ protected:
   void
   SetUp () override
   {
+    // Line n of the palette file colours "Swatch n"; every swatch differs from the others.
     g_mkdir_with_parents ((home / ".config").c_str (), 0755);
-    std::string palette;
-    for (int n = 1; n <= 24; n++)
-      {
-        Rgb c = palette_colour (n);
-        palette += std::to_string (c.r) + " " + std::to_string (c.g) + " " + std::to_string (c.b)
-                   + "\n";
-      }
-    desk::write_file (home / ".config/HuevaneColours", palette);
+    desk::write_file (home / ".config/HuevaneColours", desk::distinct_palette_text ());
     // The program must speak to the accessibility bus, which the test environment turns off
     // for the other tests.
     desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
@@ -206,11 +176,12 @@ TEST_F (ScreenReader, UsesTheSwatchesSlidersEntriesAndCopyButtonsThroughTheBusAl
   auto shows = [&] (Rgb c) {
     return shown () == c && entries[0]->text () == std::to_string (c.r)
            && entries[1]->text () == std::to_string (c.g)
-           && entries[2]->text () == std::to_string (c.b) && rgb_output->text () == written_rgb (c)
-           && hex_output->text () == written_hex (c);
+           && entries[2]->text () == std::to_string (c.b)
+           && rgb_output->text () == expected::rgb_readout (c)
+           && hex_output->text () == expected::hex_readout (c);
   };
   auto describe = [&] {
-    return "sliders " + written_rgb (shown ()) + ", entries " + entries[0]->text () + " "
+    return "sliders " + expected::rgb_readout (shown ()) + ", entries " + entries[0]->text () + " "
            + entries[1]->text () + " " + entries[2]->text () + ", readouts " + rgb_output->text ()
            + " " + hex_output->text ();
   };
@@ -219,9 +190,9 @@ TEST_F (ScreenReader, UsesTheSwatchesSlidersEntriesAndCopyButtonsThroughTheBusAl
   ASSERT_FALSE (actions.empty ()) << "Swatch 6 offers a click action";
   EXPECT_EQ (actions[0], "click");
   EXPECT_TRUE (swatch_6->do_action (0));
-  Rgb colour = palette_colour (6);
+  Rgb colour = desk::distinct_palette_colour (6);
   EXPECT_TRUE (desk::wait_until ([&] { return shows (colour); }, 15000))
-      << "clicking Swatch 6 shows " << written_rgb (colour) << " (" << describe () << ")";
+      << "clicking Swatch 6 shows " << expected::rgb_readout (colour) << " (" << describe () << ")";
 
   // Each change below is checked against the colour shown just before it, so that one fault
   // does not hide behind another.
@@ -229,13 +200,15 @@ TEST_F (ScreenReader, UsesTheSwatchesSlidersEntriesAndCopyButtonsThroughTheBusAl
   EXPECT_TRUE (sliders[1]->set_value (200));
   colour = { now.r, 200, now.b };
   EXPECT_TRUE (desk::wait_until ([&] { return shows (colour); }, 15000))
-      << "setting slider Green to 200 shows " << written_rgb (colour) << " (" << describe () << ")";
+      << "setting slider Green to 200 shows " << expected::rgb_readout (colour) << " ("
+      << describe () << ")";
 
   now = shown ();
   EXPECT_TRUE (entries[2]->set_text ("77"));
   colour = { now.r, now.g, 77 };
   EXPECT_TRUE (desk::wait_until ([&] { return shows (colour); }, 15000))
-      << "typing 77 into entry Blue shows " << written_rgb (colour) << " (" << describe () << ")";
+      << "typing 77 into entry Blue shows " << expected::rgb_readout (colour) << " (" << describe ()
+      << ")";
 
   for (auto [button, output] : { std::pair{ copy_rgb, rgb_output }, { copy_hex, hex_output } })
     {

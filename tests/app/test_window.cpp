@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <gdk/gdkx.h>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,6 @@
 #include "gui.h"
 #include "screen.h"
 #include "waiting.h"
-#include "window_manager.h"
 
 namespace
 {
@@ -143,28 +141,6 @@ TEST (Window, ReceivesPointerMotionAndButtonRelease)
   const int wanted = GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK;
   EXPECT_EQ (gtk_widget_get_events (state.window) & wanted, wanted);
   EXPECT_EQ (gdk_window_get_events (gtk_widget_get_window (state.window)) & wanted, wanted);
-}
-
-// Read from the X server with the helpers' own connection, as the window manager left them.
-TEST (Window, WindowManagerSeesTitleAndKeepAbove)
-{
-  desk::Xid xid = GDK_WINDOW_XID (gtk_widget_get_window (state.window));
-  std::vector<desk::Xid> managed = desk::managed_windows ();
-  EXPECT_NE (std::find (managed.begin (), managed.end (), xid), managed.end ())
-      << "the window manager does not manage the window";
-  EXPECT_EQ (desk::net_wm_name (xid), "Huevane");
-  EXPECT_EQ (desk::wm_name (xid), "Huevane");
-  std::vector<std::string> wm_state;
-  EXPECT_TRUE (desk::wait_until ([&] {
-    wm_state = desk::net_wm_state (xid);
-    return std::find (wm_state.begin (), wm_state.end (), "_NET_WM_STATE_ABOVE") != wm_state.end ();
-  }));
-  EXPECT_EQ (std::find (wm_state.begin (), wm_state.end (), "_NET_WM_STATE_SKIP_TASKBAR"),
-             wm_state.end ());
-  // Decorated: the window manager's frame adds a title bar above the window.
-  desk::Rect client = desk::client_rect (xid);
-  desk::Rect frame = desk::frame_rect (xid);
-  EXPECT_GT (frame.height, client.height);
 }
 
 // The window's construction table, written out row by row.
@@ -338,30 +314,12 @@ TEST (Window, PreviewReadoutsAndButtons)
     }
 }
 
-TEST (Window, SwatchGridOf24LabelLessButtons)
+// The grid's own spacing; its 24 cells are the swatch grid's (tests/palette/test_swatches.cpp).
+TEST (Window, SwatchGridSpacing)
 {
   GtkGrid *grid = GTK_GRID (state.swatch_grid);
   EXPECT_EQ (gtk_grid_get_row_spacing (grid), 4u);
   EXPECT_EQ (gtk_grid_get_column_spacing (grid), 4u);
-  EXPECT_EQ (children_of (state.swatch_grid).size (), 24u);
-  for (int i = 0; i < 24; i++)
-    {
-      SCOPED_TRACE ("swatch " + std::to_string (i));
-      GtkWidget *b = state.swatch_buttons[i];
-      ASSERT_NE (b, nullptr);
-      EXPECT_EQ (G_OBJECT_TYPE (b), GTK_TYPE_BUTTON);
-      EXPECT_EQ (gtk_widget_get_parent (b), state.swatch_grid);
-      EXPECT_EQ (gtk_grid_get_child_at (grid, i % 8, i / 8), b);
-      int width = 0, height = 0;
-      gtk_container_child_get (GTK_CONTAINER (grid), b, "width", &width, "height", &height,
-                               nullptr);
-      EXPECT_EQ (width, 1);
-      EXPECT_EQ (height, 1);
-      expect_size_request (b, 32, 32);
-      EXPECT_EQ (gtk_button_get_label (GTK_BUTTON (b)), nullptr);
-      EXPECT_EQ (gtk_bin_get_child (GTK_BIN (b)), nullptr);
-      EXPECT_EQ (tooltip_of (b), "(none)");
-    }
 }
 
 TEST (Window, EveryWidgetShown)

@@ -20,16 +20,29 @@ has (const std::vector<std::string> &names, const std::string &name)
   return std::find (names.begin (), names.end (), name) != names.end ();
 }
 
-} // namespace
-
-TEST (WindowManager, SeesKeepAboveTitleAndDecorationsOnTheManagedWindow)
+// The program started in a HOME of its own, its window managed and shown.
+class Started : public testing::Test
 {
+protected:
+  void
+  SetUp () override
+  {
+    desk::spawn_huevane (p, home.path);
+    w = desk::wait_for_managed_window (p.pid, "Huevane");
+    ASSERT_NE (w, 0u);
+  }
+
   desk::TempDir home;
   desk::Process p;
-  desk::spawn_huevane (p, home.path);
-  Xid w = desk::wait_for_managed_window (p.pid, "Huevane");
-  ASSERT_NE (w, 0u);
+  Xid w = 0;
+};
 
+} // namespace
+
+using WindowManager = Started;
+
+TEST_F (WindowManager, SeesKeepAboveTitleAndDecorationsOnTheManagedWindow)
+{
   EXPECT_EQ (desk::net_wm_name (w), "Huevane");
   EXPECT_EQ (desk::wm_name (w), "Huevane");
   std::vector<std::string> state = desk::net_wm_state (w);
@@ -64,18 +77,12 @@ struct Closing
   void (*close) (Xid window);
 };
 
-class ClosingTheWindow : public testing::TestWithParam<Closing>
+class ClosingTheWindow : public Started, public testing::WithParamInterface<Closing>
 {
 };
 
 TEST_P (ClosingTheWindow, EndsTheProcessWithStatusZero)
 {
-  desk::TempDir home;
-  desk::Process p;
-  desk::spawn_huevane (p, home.path);
-  Xid w = desk::wait_for_managed_window (p.pid, "Huevane");
-  ASSERT_NE (w, 0u);
-
   GetParam ().close (w);
   ASSERT_TRUE (p.wait_exit ()) << "the process did not end";
   EXPECT_TRUE (p.exited_with (0)) << "wait status " << p.status;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "editor/channel_text.h"
-#include "expected_texts.h"
+#include "oracles.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 #include "app/state.h"
 #include "display.h"
 #include "editor/channels.h"
-#include "editor_probes.h"
-#include "expected_texts.h"
 #include "gui.h"
+#include "oracles.h"
+#include "probes.h"
 #include "waiting.h"
 
 namespace
@@ -132,8 +132,8 @@ TEST (Channels, TextAbove255KeptWhenTheSliderHolds255)
     {
       SCOPED_TRACE (text);
       set_sliders_from_colour (255, 40, 200);
-      probe::SignalCounter moved ({ state.slider_r, state.slider_g, state.slider_b },
-                                  "value-changed");
+      gui::SignalCounter moved ({ state.slider_r, state.slider_g, state.slider_b },
+                                "value-changed");
       gtk_entry_set_text (GTK_ENTRY (state.entry_r), text);
       gui::settle ();
       EXPECT_EQ (moved.count, 0);
@@ -180,12 +180,11 @@ TEST (Channels, SetFromColourAlreadyCurrentMovesNothingAndStillRefreshes)
   // Stale readouts show whether the closing refresh ran.
   gtk_entry_set_text (GTK_ENTRY (state.rgb_output), "stale");
   gtk_entry_set_text (GTK_ENTRY (state.hex_output), "stale");
-  probe::ProviderWatch providers;
-  ASSERT_EQ (providers.seen (), 1);
+  gui::ProviderWatch providers ({ state.preview_area });
+  ASSERT_EQ (providers.installs ().size (), 1u);
 
-  probe::SignalCounter moved ({ state.slider_r, state.slider_g, state.slider_b }, "value-changed");
+  gui::SignalCounter moved ({ state.slider_r, state.slider_g, state.slider_b }, "value-changed");
   set_sliders_from_colour (12, 40, 200);
-  providers.observe ();
 
   EXPECT_EQ (moved.count, 0);
   EXPECT_EQ (gui::slider_values (), (Rgb{ 12, 40, 200 }));
@@ -193,9 +192,10 @@ TEST (Channels, SetFromColourAlreadyCurrentMovesNothingAndStillRefreshes)
   EXPECT_EQ (gui::text_of (state.rgb_output), "12,40,200");
   EXPECT_EQ (gui::text_of (state.hex_output), "#0c28c8");
   // The rewrite of entry_r refreshes once more on its own.
-  EXPECT_GE (providers.seen (), 2) << "the preview got a new provider";
-  EXPECT_EQ (providers.finalized (), providers.seen () - 1);
-  EXPECT_EQ (providers.last_alive (), state.preview_provider);
+  std::vector<gui::ProviderInstall> seen = providers.installs ();
+  EXPECT_GE (seen.size (), 2u) << "the preview got a new provider";
+  EXPECT_EQ (gui::finalized_count (seen), int (seen.size ()) - 1);
+  EXPECT_EQ (seen.back ().provider, GTK_STYLE_PROVIDER (state.preview_provider));
 }
 
 // Nothing is guarded, coalesced or deferred: every slider and entry that changes emits once
@@ -268,18 +268,18 @@ TEST (Channels, ChainsRunEveryHandlerAndRefreshAtEachStep)
     {
       SCOPED_TRACE (c.what);
       set_sliders_from_colour (c.start.r, c.start.g, c.start.b);
-      probe::SignalCounter moved ({ state.slider_r, state.slider_g, state.slider_b },
-                                  "value-changed");
-      probe::SignalCounter edited ({ state.entry_r, state.entry_g, state.entry_b }, "changed");
-      probe::ProviderWatch providers;
+      gui::SignalCounter moved ({ state.slider_r, state.slider_g, state.slider_b },
+                                "value-changed");
+      gui::SignalCounter edited ({ state.entry_r, state.entry_g, state.entry_b }, "changed");
+      gui::ProviderWatch providers ({ state.preview_area });
       c.act ();
       await (c.texts, c.end);
-      providers.observe ();
+      std::vector<gui::ProviderInstall> seen = providers.installs ();
       EXPECT_EQ (gui::entry_texts (), c.texts);
       EXPECT_EQ (moved.count, c.value_changed);
       EXPECT_EQ (edited.count, c.entry_changed);
-      EXPECT_EQ (providers.seen () - 1, c.refreshes);
-      EXPECT_EQ (providers.finalized (), providers.seen () - 1);
+      EXPECT_EQ (int (seen.size ()) - 1, c.refreshes);
+      EXPECT_EQ (gui::finalized_count (seen), int (seen.size ()) - 1);
       EXPECT_TRUE (editor_agrees ());
     }
 }
@@ -338,17 +338,9 @@ TEST (Channels, SliderMovedByPointerRewritesItsEntry)
       EXPECT_TRUE (editor_agrees ());
     }
   // The slider has had every motion of the drag once it has had the release that ends it.
-  static bool released;
-  released = false;
-  gulong probe = g_signal_connect (state.slider_g, "button-release-event",
-                                   G_CALLBACK (+[] (GtkWidget *, GdkEvent *, gpointer) {
-                                     released = true;
-                                     return FALSE;
-                                   }),
-                                   nullptr);
+  gui::SignalCounter released ({ state.slider_g }, "button-release-event");
   desk::release_button (1);
-  EXPECT_TRUE (desk::wait_until ([] { return released; })) << "the release never came";
-  g_signal_handler_disconnect (state.slider_g, probe);
+  EXPECT_TRUE (released.reaches (1)) << "the release never came";
   EXPECT_LT (gui::value_of (state.slider_g), 180);
   int g = gui::value_of (state.slider_g);
   EXPECT_EQ (gui::entry_texts (), "10|" + std::to_string (g) + "|30");

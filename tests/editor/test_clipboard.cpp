@@ -9,6 +9,7 @@
 #include "clipboard.h"
 #include "editor/channels.h"
 #include "gui.h"
+#include "probes.h"
 #include "waiting.h"
 
 namespace
@@ -19,13 +20,10 @@ namespace
 void
 click_copy (GtkWidget *button)
 {
-  static int clicks;
-  clicks = 0;
-  gulong probe = g_signal_connect (button, "clicked",
-                                   G_CALLBACK (+[] (GtkButton *, gpointer) { clicks++; }), nullptr);
+  gui::SignalCounter clicked ({ button }, "clicked");
   gui::click (button);
-  EXPECT_TRUE (desk::wait_until ([] { return clicks == 1; }));
-  g_signal_handler_disconnect (button, probe);
+  EXPECT_TRUE (clicked.reaches (1));
+  EXPECT_EQ (clicked.count, 1);
 }
 
 class Clipboard : public ::testing::Test

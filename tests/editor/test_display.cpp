@@ -7,9 +7,9 @@
 #include "display.h"
 #include "editor/channels.h"
 #include "editor/display.h"
-#include "editor_probes.h"
 #include "gui.h"
-#include "readout_cases.h"
+#include "oracles.h"
+#include "probes.h"
 #include "screen.h"
 #include "waiting.h"
 
@@ -66,7 +66,7 @@ style_background ()
 TEST (Display, ReadoutsAndPreviewShowTheSliders)
 {
   pointer_away ();
-  for (const ReadoutCase &c : readout_cases)
+  for (const expected::ReadoutCase &c : expected::readout_cases)
     {
       SCOPED_TRACE (c.rgb);
       set_sliders_from_colour (c.colour.r, c.colour.g, c.colour.b);
@@ -96,19 +96,16 @@ TEST (Display, TypedValueReachesReadoutsAndPreview)
 // so none of them can still be attached, and the last one is alive and colours the preview.
 TEST (Display, OneProviderOfTheProgramAfterManyRefreshes)
 {
-  probe::ProviderWatch providers;
+  gui::ProviderWatch providers ({ state.preview_area });
   std::mt19937 rng (7);
   std::uniform_int_distribution<int> any (-20, 280);
   for (int i = 0; i < 60; i++)
     {
       set_sliders_from_colour (any (rng), any (rng), any (rng));
-      providers.observe ();
       update_colour_display ();
-      providers.observe ();
     }
   // Then real keys: 77 typed into green, blue moved to its end and one step back.
   set_sliders_from_colour (0, 0, 0);
-  providers.observe ();
   gui::focus (state.entry_g);
   gui::key ("BackSpace");
   gui::type ("77");
@@ -119,13 +116,15 @@ TEST (Display, OneProviderOfTheProgramAfterManyRefreshes)
   ASSERT_TRUE (desk::wait_until ([] {
     return gui::slider_values () == Rgb{ 0, 77, 254 };
   })) << rgb_text (gui::slider_values ());
-  providers.observe ();
 
-  EXPECT_GT (providers.seen (), 120);
-  EXPECT_EQ (providers.finalized (), providers.seen () - 1);
-  GtkCssProvider *current = providers.last_alive ();
-  ASSERT_NE (current, nullptr);
-  EXPECT_EQ (current, state.preview_provider);
+  std::vector<gui::ProviderInstall> seen = providers.installs ();
+  EXPECT_GT (seen.size (), 120u);
+  EXPECT_EQ (gui::finalized_count (seen), int (seen.size ()) - 1);
+  ASSERT_FALSE (seen.back ().finalized);
+  GtkCssProvider *current = state.preview_provider;
+  EXPECT_EQ (seen.back ().provider, GTK_STYLE_PROVIDER (current));
+  for (const gui::ProviderInstall &i : seen)
+    EXPECT_EQ (i.priority, guint (GTK_STYLE_PROVIDER_PRIORITY_USER));
   // One reference is the program's, the other the style context's while it is attached.
   EXPECT_EQ (G_OBJECT (current)->ref_count, 2u);
   EXPECT_EQ (style_background (), gui::slider_values ());
@@ -138,7 +137,7 @@ TEST (Display, RefreshWithUnchangedSlidersChangesNoReadout)
   set_sliders_from_colour (10, 20, 30);
   pointer_away ();
   {
-    probe::SignalCounter changed ({ state.rgb_output, state.hex_output }, "changed");
+    gui::SignalCounter changed ({ state.rgb_output, state.hex_output }, "changed");
     update_colour_display ();
     set_sliders_from_colour (10, 20, 30);
     update_colour_display ();
@@ -149,8 +148,8 @@ TEST (Display, RefreshWithUnchangedSlidersChangesNoReadout)
     EXPECT_TRUE (preview_shows ({ 10, 20, 30 }));
   }
   // The same counter does see a real change, on both readouts.
-  probe::SignalCounter rgb_changed ({ state.rgb_output }, "changed");
-  probe::SignalCounter hex_changed ({ state.hex_output }, "changed");
+  gui::SignalCounter rgb_changed ({ state.rgb_output }, "changed");
+  gui::SignalCounter hex_changed ({ state.hex_output }, "changed");
   set_sliders_from_colour (10, 20, 31);
   EXPECT_GE (rgb_changed.count, 1);
   EXPECT_GE (hex_changed.count, 1);

@@ -1,42 +1,25 @@
 // The palette format: what the reader takes from a file's bytes and what the writer produces.
 #include <cstdio>
-#include <fstream>
 #include <glib.h>
-#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <random>
-#include <sstream>
 
 #include "colour.h"
+#include "files.h"
 #include "fscanf_palette.h"
+#include "oracles.h"
 #include "palette/palette_format.h"
 
 namespace
 {
-
-// The colours of tests/data/24-lines.txt and the other well-formed fixtures, line by line.
-Rgb
-fixture_colour (int i)
-{
-  return { (i * 53 + 17) % 256, (i * 97 + 101) % 256, (i * 29 + 200) % 256 };
-}
 
 std::vector<Rgb>
 fixture_colours (int n)
 {
   std::vector<Rgb> v;
   for (int i = 0; i < n; i++)
-    v.push_back (fixture_colour (i));
+    v.push_back (expected::fixture_colour (i));
   return v;
-}
-
-std::string
-read_bytes (const std::string &path)
-{
-  std::ifstream in (path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf ();
-  return s.str ();
 }
 
 std::string
@@ -109,7 +92,7 @@ TEST (PaletteFormat, ReadsEachFixtureAsTheFscanfLoopDoes)
     {
       std::string path = data_file (c.input);
       ASSERT_TRUE (g_file_test (path.c_str (), G_FILE_TEST_IS_REGULAR)) << path;
-      EXPECT_EQ (parse_palette (read_bytes (path)), c.expected) << c.input;
+      EXPECT_EQ (parse_palette (desk::read_file (path)), c.expected) << c.input;
       // Beyond 32 bits fscanf's result is undefined; everywhere else it is the reference.
       if (c.input != "beyond-32-bits.txt")
         {
@@ -189,9 +172,8 @@ TEST (PaletteFormat, IsDoneOnTheByteWhereTheFscanfLoopStops)
 // Many generated inputs, each written to a real file and read both ways.
 TEST (PaletteFormat, AgreesWithFscanfLoopOnGeneratedInputs)
 {
-  gchar *dir = g_dir_make_tmp ("huevane-format-XXXXXX", nullptr);
-  ASSERT_NE (dir, nullptr);
-  std::string path = std::string (dir) + "/HuevaneColours";
+  desk::TempDir dir;
+  std::string path = dir / "HuevaneColours";
   std::mt19937 rng (20261222);
   const std::string white = " \t\n\v\f\r";
   const std::string junk = "abxXeE.,#-+";
@@ -233,10 +215,7 @@ TEST (PaletteFormat, AgreesWithFscanfLoopOnGeneratedInputs)
           for (int s = 0; s < spaces; s++)
             put (white[rng () % white.size ()]);
         }
-      FILE *f = std::fopen (path.c_str (), "w");
-      ASSERT_NE (f, nullptr);
-      ASSERT_EQ (std::fwrite (bytes.data (), 1, bytes.size (), f), bytes.size ());
-      std::fclose (f);
+      desk::write_file (path, bytes);
       std::vector<Rgb> expected = fscanf_file (path);
       ASSERT_EQ (parse_palette (bytes), expected) << escaped (bytes);
       // The same bytes in pieces of random sizes, as reads from a pipe deliver them.
@@ -254,9 +233,6 @@ TEST (PaletteFormat, AgreesWithFscanfLoopOnGeneratedInputs)
   // The inputs reach both ends: full palettes and reads that stop partway.
   EXPECT_GT (complete, 300);
   EXPECT_GT (stopped_early, 1000);
-  g_unlink (path.c_str ());
-  g_rmdir (dir);
-  g_free (dir);
 }
 
 TEST (PaletteFormat, WritesOneLinePerSwatchAndReadsBackEveryChannelValue)

@@ -1,9 +1,9 @@
 // The swatch grid on the real window, started with tests/data/24-lines.txt as its palette:
 // layout, style texts, real clicks, providers, and the pixels on the screen.
-#include <dlfcn.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <vector>
 
@@ -11,91 +11,40 @@
 #include "colour.h"
 #include "display.h"
 #include "editor/channels.h"
+#include "files.h"
 #include "gui.h"
+#include "oracles.h"
 #include "palette/swatches.h"
+#include "probes.h"
 #include "screen.h"
 #include "waiting.h"
 
 namespace
 {
 
-// Every provider the program installs on a swatch, in order: its priority, its style sheet
-// as the toolkit read it, whether the window was shown yet, and whether the provider is gone.
-struct Installed
+std::vector<GtkWidget *>
+swatch_widgets ()
 {
-  int swatch;
-  GtkStyleProvider *provider;
-  guint priority;
-  std::string css;
-  bool at_start_up;
-  bool finalized;
-};
-std::vector<Installed> installed;
+  return { state.swatch_buttons.begin (), state.swatch_buttons.end () };
+}
 
 int
-swatch_of_context (GtkStyleContext *context)
+swatch_of (GtkWidget *button)
 {
   for (int i = 0; i < swatch_count; i++)
-    if (state.swatch_buttons[i]
-        && gtk_widget_get_style_context (state.swatch_buttons[i]) == context)
+    if (state.swatch_buttons[i] == button)
       return i;
   return -1;
 }
 
+// The swatches restyled, in order.
 std::vector<int>
-restyles_since (size_t mark)
+restyled (const gui::ProviderWatch &watch)
 {
   std::vector<int> order;
-  for (size_t i = mark; i < installed.size (); i++)
-    order.push_back (installed[i].swatch);
+  for (const gui::ProviderInstall &i : watch.added ())
+    order.push_back (swatch_of (i.widget));
   return order;
-}
-
-} // namespace
-
-// Sits between the program and the toolkit to watch each provider put on a swatch; the
-// weak reference tells when the provider is finalized.
-extern "C" void
-gtk_style_context_add_provider (GtkStyleContext *context, GtkStyleProvider *provider,
-                                guint priority)
-{
-  using add_fn = void (*) (GtkStyleContext *, GtkStyleProvider *, guint);
-  static add_fn real = reinterpret_cast<add_fn> (dlsym (RTLD_NEXT, __func__));
-  int swatch = swatch_of_context (context);
-  if (swatch >= 0)
-    {
-      gchar *css = gtk_css_provider_to_string (GTK_CSS_PROVIDER (provider));
-      installed.push_back (
-          { swatch, provider, priority, css, !gtk_widget_get_visible (state.window), false });
-      g_free (css);
-      g_object_weak_ref (
-          G_OBJECT (provider),
-          [] (gpointer, GObject *gone) {
-            for (Installed &i : installed)
-              // Memory of a finalized provider may come back as a later one.
-              if (static_cast<gpointer> (i.provider) == static_cast<gpointer> (gone)
-                  && !i.finalized)
-                i.finalized = true;
-          },
-          nullptr);
-    }
-  real (context, provider, priority);
-}
-
-namespace
-{
-
-// The colours of tests/data/24-lines.txt.
-Rgb
-palette_colour (int i)
-{
-  return { (i * 53 + 17) % 256, (i * 97 + 101) % 256, (i * 29 + 200) % 256 };
-}
-
-std::string
-palette_path ()
-{
-  return gui::home () + "/.config/HuevaneColours";
 }
 
 // What the toolkit makes of a swatch's style sheet, put on a button of the test's own: the
@@ -156,7 +105,7 @@ style_of_swatch (int i)
 SwatchStyle
 expected_style (int i, bool selected)
 {
-  return { palette_colour (i), false, selected };
+  return { expected::fixture_colour (i), false, selected };
 }
 
 // Keeps the pointer off the window, so no swatch is hovered while its pixels are read.
@@ -203,7 +152,7 @@ screen_shows_ring_on (int selected)
   for (int i = 0; i < swatch_count; i++)
     {
       SwatchPixels p = pixels_of (i);
-      if (p.centre != palette_colour (i))
+      if (p.centre != expected::fixture_colour (i))
         return false;
       if (i == selected)
         {
@@ -212,7 +161,8 @@ screen_shows_ring_on (int selected)
               return false;
         }
       // The theme shades the top and bottom edges of a plain button; the sides show the fill.
-      else if (p.band[0] != palette_colour (i) || p.band[1] != palette_colour (i))
+      else if (p.band[0] != expected::fixture_colour (i)
+               || p.band[1] != expected::fixture_colour (i))
         return false;
     }
   return true;
@@ -230,12 +180,7 @@ stamp (const std::string &path)
   struct stat st;
   if (stat (path.c_str (), &st) != 0)
     return { "<missing>", 0 };
-  gchar *data = nullptr;
-  gsize length = 0;
-  g_file_get_contents (path.c_str (), &data, &length, nullptr);
-  FileStamp s{ std::string (data, length), st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec };
-  g_free (data);
-  return s;
+  return { desk::read_file (path), st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec };
 }
 
 } // namespace
@@ -246,11 +191,14 @@ TEST (Swatches, StartUpShowsThePaletteInARowMajorGridOfPlainButtons)
   // One provider per swatch before the window was shown, each on its own swatch, none with
   // the ring.
   std::vector<int> at_start_up;
-  for (const Installed &i : installed)
-    if (i.at_start_up)
+  gui::ProviderWatch since_start (swatch_widgets (), gui::ProviderWatch::From::process_start);
+  for (const gui::ProviderInstall &i : since_start.installs ())
+    if (i.before_shown)
       {
-        at_start_up.push_back (i.swatch);
-        EXPECT_EQ (style_of_sheet (i.css), expected_style (i.swatch, false)) << i.swatch;
+        int swatch = swatch_of (i.widget);
+        at_start_up.push_back (swatch);
+        EXPECT_EQ (style_of_sheet (i.css), expected_style (swatch, false)) << swatch;
+        EXPECT_EQ (i.priority, guint (GTK_STYLE_PROVIDER_PRIORITY_USER)) << swatch;
       }
   std::vector<int> in_order (swatch_count);
   for (int i = 0; i < swatch_count; i++)
@@ -263,16 +211,21 @@ TEST (Swatches, StartUpShowsThePaletteInARowMajorGridOfPlainButtons)
   for (int i = 0; i < swatch_count; i++)
     {
       GtkWidget *b = state.swatch_buttons[i];
-      ASSERT_TRUE (GTK_IS_BUTTON (b)) << i;
+      ASSERT_NE (b, nullptr) << i;
+      EXPECT_EQ (G_OBJECT_TYPE (b), GTK_TYPE_BUTTON) << i;
+      EXPECT_EQ (gtk_widget_get_parent (b), state.swatch_grid) << i;
+      EXPECT_EQ (gtk_grid_get_child_at (GTK_GRID (state.swatch_grid), i % 8, i / 8), b) << i;
       int left = -1, top = -1, width = -1, height = -1, w = -1, h = -1;
       gtk_container_child_get (GTK_CONTAINER (state.swatch_grid), b, "left-attach", &left,
                                "top-attach", &top, "width", &width, "height", &height, nullptr);
       EXPECT_EQ (left, i % 8) << i;
       EXPECT_EQ (top, i / 8) << i;
-      EXPECT_EQ (width * height, 1) << i;
+      EXPECT_EQ (width, 1) << i;
+      EXPECT_EQ (height, 1) << i;
       gtk_widget_get_size_request (b, &w, &h);
       EXPECT_EQ (w, 32) << i;
       EXPECT_EQ (h, 32) << i;
+      EXPECT_EQ (gtk_button_get_label (GTK_BUTTON (b)), nullptr) << i;
       EXPECT_EQ (gtk_bin_get_child (GTK_BIN (b)), nullptr) << i;
       EXPECT_EQ (gtk_widget_get_tooltip_text (b), nullptr) << i;
       EXPECT_STREQ (gtk_widget_get_name (b), "GtkButton") << i;
@@ -280,7 +233,7 @@ TEST (Swatches, StartUpShowsThePaletteInARowMajorGridOfPlainButtons)
       EXPECT_EQ (classes, nullptr) << i;
       g_list_free (classes);
 
-      EXPECT_EQ (swatch_channels (state.swatch_colours[i]), palette_colour (i)) << i;
+      EXPECT_EQ (swatch_channels (state.swatch_colours[i]), expected::fixture_colour (i)) << i;
       EXPECT_EQ (style_of_swatch (i), expected_style (i, false)) << i;
     }
 
@@ -302,58 +255,41 @@ TEST (Swatches, StartUpShowsThePaletteInARowMajorGridOfPlainButtons)
   for (int i = 0; i < swatch_count; i++)
     EXPECT_EQ (desk::pixel_at (int (first.x + first.width / 2 + (i % 8) * step_x),
                                int (first.y + first.height / 2 + (i / 8) * step_y)),
-               palette_colour (i))
+               expected::fixture_colour (i))
         << "cell of swatch " << i;
-}
-
-// A swatch colour holds each channel value divided by 255, opaque, and gives it back.
-TEST (Swatches, ColourConversionsKeepEveryChannelValue)
-{
-  for (int k = 0; k <= 255; k++)
-    {
-      GdkRGBA c = swatch_colour ({ k, 255 - k, k / 2 });
-      EXPECT_EQ (c.red, k / 255.0) << k;
-      EXPECT_EQ (c.green, (255 - k) / 255.0) << k;
-      EXPECT_EQ (c.blue, (k / 2) / 255.0) << k;
-      EXPECT_EQ (c.alpha, 1.0) << k;
-      EXPECT_EQ (swatch_channels (c), (Rgb{ k, 255 - k, k / 2 })) << k;
-    }
-  // The default grey: truncated, not rounded.
-  EXPECT_EQ (swatch_channels ({ 0.5, 0.5, 0.5, 1.0 }), (Rgb{ 127, 127, 127 }));
-  EXPECT_EQ (swatch_channels ({ 128.9 / 255, 0.999 / 255, 1.0, 1.0 }), (Rgb{ 128, 0, 255 }));
 }
 
 TEST (Swatches, RestyleIgnoresIndicesOutsideTheGrid)
 {
   auto providers = state.swatch_providers;
-  size_t mark = installed.size ();
+  gui::ProviderWatch watch (swatch_widgets ());
   update_swatch_display (-1);
   update_swatch_display (24);
   EXPECT_EQ (state.swatch_providers, providers);
-  EXPECT_EQ (restyles_since (mark), std::vector<int>{});
+  EXPECT_EQ (restyled (watch), std::vector<int>{});
 }
 
 TEST (Swatches, ClicksSelectRestyleOldSwatchFirstAndNeverWriteThePalette)
 {
-  const FileStamp before = stamp (palette_path ());
+  const FileStamp before = stamp (gui::palette_path ());
   ASSERT_NE (before.bytes, "<missing>");
 
-  size_t mark = installed.size ();
+  auto watch = std::make_unique<gui::ProviderWatch> (swatch_widgets ());
   gui::click (state.swatch_buttons[5]);
   ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 5; }));
-  EXPECT_EQ (restyles_since (mark), std::vector<int>{ 5 });
-  EXPECT_EQ (gui::slider_values (), palette_colour (5));
-  EXPECT_EQ (gui::entry_values (), palette_colour (5));
+  EXPECT_EQ (restyled (*watch), std::vector<int>{ 5 });
+  EXPECT_EQ (gui::slider_values (), expected::fixture_colour (5));
+  EXPECT_EQ (gui::entry_values (), expected::fixture_colour (5));
   EXPECT_EQ (gui::text_of (state.rgb_output), "26,74,89");
   EXPECT_EQ (style_of_swatch (5), expected_style (5, true));
 
-  mark = installed.size ();
+  watch = std::make_unique<gui::ProviderWatch> (swatch_widgets ());
   gui::click (state.swatch_buttons[12]);
   ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 12; }));
-  EXPECT_EQ (restyles_since (mark), (std::vector<int>{ 5, 12 }));
+  EXPECT_EQ (restyled (*watch), (std::vector<int>{ 5, 12 }));
   EXPECT_EQ (style_of_swatch (5), expected_style (5, false));
   EXPECT_EQ (style_of_swatch (12), expected_style (12, true));
-  EXPECT_EQ (gui::slider_values (), palette_colour (12));
+  EXPECT_EQ (gui::slider_values (), expected::fixture_colour (12));
   move_pointer_away ();
   EXPECT_TRUE (desk::wait_until ([] { return screen_shows_ring_on (12); }));
 
@@ -361,25 +297,26 @@ TEST (Swatches, ClicksSelectRestyleOldSwatchFirstAndNeverWriteThePalette)
   set_sliders_from_colour (1, 2, 3);
   desk::run_for (50);
   EXPECT_TRUE (screen_shows_ring_on (12));
-  mark = installed.size ();
+  watch = std::make_unique<gui::ProviderWatch> (swatch_widgets ());
   gui::click (state.swatch_buttons[12]);
-  EXPECT_TRUE (desk::wait_until ([] { return gui::slider_values () == palette_colour (12); }));
-  EXPECT_EQ (gui::entry_values (), palette_colour (12));
+  EXPECT_TRUE (
+      desk::wait_until ([] { return gui::slider_values () == expected::fixture_colour (12); }));
+  EXPECT_EQ (gui::entry_values (), expected::fixture_colour (12));
   EXPECT_EQ (state.selected_swatch, 12);
-  EXPECT_EQ (restyles_since (mark), std::vector<int>{ 12 });
+  EXPECT_EQ (restyled (*watch), std::vector<int>{ 12 });
   EXPECT_EQ (style_of_swatch (12), expected_style (12, true));
 
-  const FileStamp after = stamp (palette_path ());
+  const FileStamp after = stamp (gui::palette_path ());
   EXPECT_EQ (after.bytes, before.bytes);
   EXPECT_EQ (after.mtime_ns, before.mtime_ns);
 
   // Without a palette file, clicks do not create one.
-  ASSERT_EQ (g_unlink (palette_path ().c_str ()), 0);
+  ASSERT_EQ (g_unlink (gui::palette_path ().c_str ()), 0);
   gui::click (state.swatch_buttons[23]);
   gui::click (state.swatch_buttons[0]);
   ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 0; }));
-  EXPECT_FALSE (g_file_test (palette_path ().c_str (), G_FILE_TEST_EXISTS));
-  EXPECT_EQ (gui::slider_values (), palette_colour (0));
+  EXPECT_FALSE (g_file_test (gui::palette_path ().c_str (), G_FILE_TEST_EXISTS));
+  EXPECT_EQ (gui::slider_values (), expected::fixture_colour (0));
 }
 
 TEST (Swatches, EachSwatchKeepsExactlyOneProviderThroughManyRestyles)
@@ -394,22 +331,25 @@ TEST (Swatches, EachSwatchKeepsExactlyOneProviderThroughManyRestyles)
   update_all_swatches ();
   gui::settle ();
 
+  gui::ProviderWatch since_start (swatch_widgets (), gui::ProviderWatch::From::process_start);
+  std::vector<gui::ProviderInstall> installed = since_start.installs ();
   EXPECT_GT (installed.size (), 24u + 500u);
   // The last provider put on each swatch is the one the program holds, and alive; every
   // earlier one is finalized.
   std::array<int, swatch_count> last{};
   for (size_t n = 0; n < installed.size (); n++)
-    last[installed[n].swatch] = int (n);
+    last[swatch_of (installed[n].widget)] = int (n);
   int alive = 0;
   for (size_t n = 0; n < installed.size (); n++)
     {
-      const Installed &i = installed[n];
-      bool current = int (n) == last[i.swatch];
-      EXPECT_EQ (i.finalized, !current) << "provider " << n << " of swatch " << i.swatch;
-      EXPECT_EQ (i.priority, 800u) << "provider " << n << " of swatch " << i.swatch;
+      const gui::ProviderInstall &i = installed[n];
+      int swatch = swatch_of (i.widget);
+      bool current = int (n) == last[swatch];
+      EXPECT_EQ (i.finalized, !current) << "provider " << n << " of swatch " << swatch;
+      EXPECT_EQ (i.priority, 800u) << "provider " << n << " of swatch " << swatch;
       if (current)
         {
-          EXPECT_EQ (i.provider, GTK_STYLE_PROVIDER (state.swatch_providers[i.swatch]));
+          EXPECT_EQ (i.provider, GTK_STYLE_PROVIDER (state.swatch_providers[swatch]));
         }
       alive += !i.finalized;
     }

@@ -14,6 +14,7 @@
 #include "display.h"
 #include "editor/channels.h"
 #include "gui.h"
+#include "oracles.h"
 #include "screen.h"
 #include "waiting.h"
 #include "window_manager.h"
@@ -95,7 +96,8 @@ TEST (DevicePixels, EachDevicePixelUnderThePointerIsSampled)
         desk::move_pointer (area_x + i, area_y + j);
         ASSERT_TRUE (desk::wait_until ([] { return gui::slider_values () != patch_colour; }));
         Rgb c = area_colour (i, j);
-        if (gui::slider_values () != c || gui::text_of (state.rgb_output) != rgb_text (c))
+        if (gui::slider_values () != c
+            || gui::text_of (state.rgb_output) != expected::rgb_readout (c))
           wrong += " (" + std::to_string (i) + "," + std::to_string (j) + ") read as "
                    + rgb_text (gui::slider_values ());
       }

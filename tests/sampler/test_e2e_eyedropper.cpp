@@ -13,6 +13,7 @@
 #include "clipboard.h"
 #include "display.h"
 #include "files.h"
+#include "oracles.h"
 #include "processes.h"
 #include "screen.h"
 #include "waiting.h"
@@ -20,12 +21,6 @@
 
 namespace
 {
-
-std::string
-line_for (Rgb c)
-{
-  return std::to_string (c.r) + " " + std::to_string (c.g) + " " + std::to_string (c.b);
-}
 
 // The program on a desktop with known colours: the root painted, three bands of a window of
 // the test's own beside it.
@@ -73,8 +68,9 @@ protected:
   bool
   readouts_show (Rgb c)
   {
-    return desk::wait_until (
-        [&] { return rgb.text () == rgb_text (c) && hex.text () == hex_text (c); });
+    return desk::wait_until ([&] {
+      return rgb.text () == expected::rgb_readout (c) && hex.text () == expected::hex_readout (c);
+    });
   }
 
   void
@@ -129,7 +125,7 @@ TEST_F (EndToEnd, PickStoresTheSampledColourInTheSelectedSwatchAndItsLine)
   std::vector<std::string> old_lines = desk::lines_of (before),
                            new_lines = desk::lines_of (desk::read_file (palette_path ()));
   ASSERT_EQ (new_lines.size (), 24u);
-  EXPECT_EQ (new_lines[5], line_for (bands::b));
+  EXPECT_EQ (new_lines[5], desk::palette_line (bands::b));
   for (int i = 0; i < 24; i++)
     {
       if (i == 5)
@@ -173,7 +169,7 @@ TEST_F (EndToEnd, ReleaseWithNoSwatchSelectedWritesNoFile)
       [&] { return g_file_test (palette_path ().c_str (), G_FILE_TEST_EXISTS); }));
   std::vector<std::string> lines = desk::lines_of (desk::read_file (palette_path ()));
   ASSERT_EQ (lines.size (), 24u);
-  EXPECT_EQ (lines[0], line_for (bands::a));
+  EXPECT_EQ (lines[0], desk::palette_line (bands::a));
 }
 
 TEST_F (EndToEnd, CopiedTextOutlivesTheProgramWithAClipboardManager)

@@ -13,7 +13,10 @@
 #include "bands.h"
 #include "display.h"
 #include "editor/channels.h"
+#include "files.h"
 #include "gui.h"
+#include "oracles.h"
+#include "probes.h"
 #include "sampler/eyedropper.h"
 #include "screen.h"
 #include "waiting.h"
@@ -111,51 +114,6 @@ eyedropper_point ()
   GdkRectangle r = gui::screen_rect (state.eyedropper_button);
   return { r.x + 5, r.y + r.height / 2 };
 }
-
-// Counts the events of one kind that reach a widget after the program's handlers, which is
-// only when those handlers let them through (returned FALSE).
-struct Passed
-{
-  GtkWidget *widget;
-  gulong id;
-  int count = 0;
-
-  Passed (GtkWidget *w, const char *signal) : widget (w)
-  {
-    id = g_signal_connect (w, signal, G_CALLBACK (+[] (GtkWidget *, GdkEvent *, gpointer data) {
-                             static_cast<Passed *> (data)->count++;
-                             return FALSE;
-                           }),
-                           this);
-  }
-  ~Passed () { g_signal_handler_disconnect (widget, id); }
-  bool
-  reaches (int n)
-  {
-    return desk::wait_until ([this, n] { return count >= n; });
-  }
-};
-
-std::string
-line_of (Rgb c)
-{
-  return std::to_string (c.r) + " " + std::to_string (c.g) + " " + std::to_string (c.b);
-}
-
-// Counts the eyedropper's activations.
-struct Clicks
-{
-  int count = 0;
-  gulong id;
-  Clicks ()
-  {
-    id = g_signal_connect (
-        state.eyedropper_button, "clicked",
-        G_CALLBACK (+[] (GtkButton *, gpointer data) { static_cast<Clicks *> (data)->count++; }),
-        this);
-  }
-  ~Clicks () { g_signal_handler_disconnect (state.eyedropper_button, id); }
-};
 
 // The eyedropper through the accessibility interface's first action, as a screen reader's
 // user activates it.
@@ -275,8 +233,8 @@ TEST_F (Eyedropper, HoldGrabsThePointerForTheMainWindowAndFollowsIt)
     {
       bands::point_at (band);
       EXPECT_TRUE (sliders_show (colour)) << "band " << band;
-      EXPECT_EQ (gui::text_of (state.rgb_output), rgb_text (colour));
-      EXPECT_EQ (gui::text_of (state.hex_output), hex_text (colour));
+      EXPECT_EQ (gui::text_of (state.rgb_output), expected::rgb_readout (colour));
+      EXPECT_EQ (gui::text_of (state.hex_output), expected::hex_readout (colour));
       EXPECT_EQ (gui::entry_values (), colour);
     }
   desk::move_pointer (bands::x - 40, bands::y + bands::height + 40);
@@ -315,7 +273,7 @@ TEST_F (Eyedropper, OtherButtonsOnTheEyedropperChangeNothing)
     {
       GdkPoint p = eyedropper_point ();
       desk::move_pointer (p.x, p.y);
-      Passed presses (state.eyedropper_button, "button-press-event");
+      gui::SignalCounter presses ({ state.eyedropper_button }, "button-press-event");
       desk::press_button (button);
       EXPECT_TRUE (presses.reaches (1)) << "the press of button " << button << " was kept";
       EXPECT_FALSE (state.eyedropper_active) << "button " << button;
@@ -355,7 +313,7 @@ TEST_F (Eyedropper, Button3ReleaseAndKeysDoNotEndTheHold)
   ASSERT_TRUE (sliders_show (bands::a));
 
   // Button 3 pressed and released mid-hold: both reach the main window under the grab.
-  Passed releases (state.window, "button-release-event");
+  gui::SignalCounter releases ({ state.window }, "button-release-event");
   desk::press_button (3);
   desk::release_button (3);
   EXPECT_TRUE (releases.reaches (1)) << "the release of button 3 was kept";
@@ -366,7 +324,7 @@ TEST_F (Eyedropper, Button3ReleaseAndKeysDoNotEndTheHold)
   EXPECT_FALSE (on_button_release (state.window, &release3, nullptr));
 
   // The keyboard is not grabbed, and no key ends the hold, Escape included.
-  Passed keys (state.window, "key-press-event");
+  gui::SignalCounter keys ({ state.window }, "key-press-event");
   for (const char *k : { "Escape", "Return", "space", "a" })
     gui::key (k);
   EXPECT_TRUE (keys.reaches (4));
@@ -478,13 +436,13 @@ TEST_F (Eyedropper, ActivatingTheEyedropperStoresThePixelUnderThePointer)
       std::vector<std::string> expected = gui::palette_lines ();
       if (expected.empty ())
         expected.assign (24, "127 127 127"); // no file yet: every swatch holds the default grey
-      expected[c.swatch] = line_of (c.colour);
+      expected[c.swatch] = desk::palette_line (c.colour);
 
       gui::click (state.swatch_buttons[c.swatch]);
       ASSERT_TRUE (desk::wait_until ([&] { return state.selected_swatch == c.swatch; }));
       gtk_widget_grab_focus (state.eyedropper_button);
       bands::point_at (c.band);
-      Clicks clicks;
+      gui::SignalCounter clicks ({ state.eyedropper_button }, "clicked");
       if (c.key)
         gui::key (c.key);
       else
@@ -495,8 +453,8 @@ TEST_F (Eyedropper, ActivatingTheEyedropperStoresThePixelUnderThePointer)
           << (gui::palette_lines ().size () == 24 ? gui::palette_lines ()[c.swatch] : "nothing");
       EXPECT_EQ (clicks.count, 1);
       EXPECT_EQ (gui::slider_values (), c.colour);
-      EXPECT_EQ (gui::text_of (state.rgb_output), rgb_text (c.colour));
-      EXPECT_EQ (gui::text_of (state.hex_output), hex_text (c.colour));
+      EXPECT_EQ (gui::text_of (state.rgb_output), expected::rgb_readout (c.colour));
+      EXPECT_EQ (gui::text_of (state.hex_output), expected::hex_readout (c.colour));
       EXPECT_FALSE (state.eyedropper_active);
       EXPECT_EQ (state.grabbed_seat, nullptr);
       EXPECT_STREQ (gtk_button_get_label (GTK_BUTTON (state.eyedropper_button)), "🔍 Sample (hold)");
@@ -515,12 +473,12 @@ TEST_F (Eyedropper, AMouseClickIsTheHoldAndNoActivation)
 {
   gui::click (state.swatch_buttons[6]);
   ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 6; }));
-  Clicks clicks;
+  gui::SignalCounter clicks ({ state.eyedropper_button }, "clicked");
   gui::click (state.eyedropper_button);
   ASSERT_TRUE (desk::wait_until ([] { return gui::palette_lines ().size () == 24; }));
   desk::run_for (300);
   EXPECT_FALSE (state.eyedropper_active);
   EXPECT_EQ (clicks.count, 0);
-  EXPECT_EQ (gui::palette_lines ()[6], line_of (gui::slider_values ()))
+  EXPECT_EQ (gui::palette_lines ()[6], desk::palette_line (gui::slider_values ()))
       << "the release did not store what the hold sampled";
 }

@@ -14,6 +14,7 @@
 
 #include "accessible.h"
 #include "files.h"
+#include "oracles.h"
 #include "portal_double.h"
 #include "processes.h"
 #include "screen.h"
@@ -34,20 +35,13 @@ const char *const sampling_label = "Sampling...";
 // Swatch 5, the one the tests select: line 5 of the palette.
 const Rgb swatch_colour{ 50, 200, 185 };
 
-std::string
-rgb_of (Rgb c)
-{
-  return std::to_string (c.r) + "," + std::to_string (c.g) + "," + std::to_string (c.b);
-}
-
 // The palette file with swatch 5 holding the colour (none: the file as it was written).
 std::string
 palette_with (std::optional<Rgb> c)
 {
   if (!c)
     return desk::distinct_palette_text ();
-  return desk::distinct_palette_text (5, std::to_string (c->r) + " " + std::to_string (c->g) + " "
-                                             + std::to_string (c->b));
+  return desk::distinct_palette_text (5, desk::palette_line (*c));
 }
 
 bool
@@ -88,8 +82,15 @@ struct Session
     eyedropper = desk::find_accessible (program.pid, "push button", idle_label);
     swatch = desk::find_accessible (program.pid, "push button", "Swatch 5");
     ASSERT_TRUE (rgb && hex && eyedropper && swatch);
-    click (swatch);
-    ASSERT_TRUE (desk::wait_until ([&] { return rgb.text () == rgb_of (swatch_colour); }));
+    // A click that a slow program's window was not ready for (seen under Xwayland on a loaded
+    // machine) is made again.
+    auto selected = [&] { return rgb.text () == expected::rgb_readout (swatch_colour); };
+    for (int tries = 0; tries < 3 && !selected (); tries++)
+      {
+        click (swatch);
+        desk::wait_until (selected, 3000);
+      }
+    ASSERT_TRUE (selected ()) << "the click on swatch 5 did not select it";
   }
 
   desk::Rect
@@ -157,17 +158,15 @@ struct Session
   void
   expect_shown_and_kept (Rgb colour, const std::string &file)
   {
-    EXPECT_EQ (rgb.text (), rgb_of (colour));
-    char hex_text[8];
-    g_snprintf (hex_text, sizeof hex_text, "#%02x%02x%02x", colour.r, colour.g, colour.b);
-    EXPECT_EQ (hex.text (), hex_text);
+    EXPECT_EQ (rgb.text (), expected::rgb_readout (colour));
+    EXPECT_EQ (hex.text (), expected::hex_readout (colour));
     EXPECT_EQ (eyedropper.name (), idle_label);
     std::vector<Rgb> pixels;
     EXPECT_TRUE (desk::wait_until ([&] {
       pixels = swatch_pixels ();
       return pixels == std::vector<Rgb> (36, colour);
     })) << "swatch 5 shows "
-        << (pixels.empty () ? "nothing" : rgb_of (pixels[0]));
+        << (pixels.empty () ? "nothing" : expected::rgb_readout (pixels[0]));
     EXPECT_EQ (desk::read_file (palette_path ()), file);
     EXPECT_EQ (program.stdout_text () + program.stderr_text (), "") << "a failure stays silent";
   }
@@ -374,7 +373,8 @@ expect_decoy_ignored (Session &s, Portal &portal)
   ASSERT_TRUE (desk::wait_until ([&] { return portal.decoys () == 1; }));
   desk::run_for (500);
   EXPECT_EQ (s.eyedropper.name (), sampling_label) << "the decoy ended the pick";
-  EXPECT_EQ (s.rgb.text (), rgb_of (swatch_colour)) << "the decoy's colour was taken";
+  EXPECT_EQ (s.rgb.text (), expected::rgb_readout (swatch_colour))
+      << "the decoy's colour was taken";
   portal.respond (decoyed);
 }
 
@@ -465,9 +465,11 @@ TEST (WaylandPick, APortalThatMisbehavesLeavesTheProgramWholeAndReadyForTheNextP
         portal->answer_from_now ({ Answer::colour, later_answer });
       int picks_before = portal->picks ();
       s.activate ();
-      EXPECT_TRUE (desk::wait_until ([&] { return s.rgb.text () == rgb_of (later_colour); }))
-          << "the next activation picked nothing: " << portal->picks () - picks_before
-          << " picks, the eyedropper reads " << s.eyedropper.name ();
+      EXPECT_TRUE (desk::wait_until ([&] {
+        return s.rgb.text () == expected::rgb_readout (later_colour);
+      })) << "the next activation picked nothing: "
+          << portal->picks () - picks_before << " picks, the eyedropper reads "
+          << s.eyedropper.name ();
       EXPECT_TRUE (s.idle_soon ());
       EXPECT_EQ (portal->open_requests (), 0);
       EXPECT_LE (portal->most_open (), 1) << "a second request while the first was open";

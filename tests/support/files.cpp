@@ -122,14 +122,24 @@ remove_tree (const std::string &path)
 }
 
 std::string
+palette_line (Rgb c)
+{
+  return std::to_string (c.r) + " " + std::to_string (c.g) + " " + std::to_string (c.b);
+}
+
+std::string
 distinct_palette_text (int changed_line, const std::string &changed)
 {
   std::string text;
   for (int n = 1; n <= 24; n++)
-    text += n == changed_line ? changed + "\n"
-                              : std::to_string (n * 10) + " " + std::to_string (250 - n * 10) + " "
-                                    + std::to_string (n * 37 % 256) + "\n";
+    text += (n == changed_line ? changed : palette_line (distinct_palette_colour (n))) + "\n";
   return text;
+}
+
+Rgb
+distinct_palette_colour (int n)
+{
+  return { n * 10, 250 - n * 10, n * 37 % 256 };
 }
 
 std::vector<std::string>

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "colour.h"
+
 namespace desk
 {
 
@@ -51,9 +53,13 @@ std::vector<std::string> list_directory (const std::string &path);
 // Removes a file or a directory with everything below it, whatever its permissions.
 void remove_tree (const std::string &path);
 
+// One line of a palette file for the colour, "r g b" without its line feed.
+std::string palette_line (Rgb c);
 // A palette file's text whose line n (swatch n - 1) is "10n 250-10n 37n%256", or the given
 // text in place of line changed_line: every other line differs from the rest and none is black.
 std::string distinct_palette_text (int changed_line = 0, const std::string &changed = "");
+// The colour of line n of that text.
+Rgb distinct_palette_colour (int n);
 // The text's lines, without their line feeds.
 std::vector<std::string> lines_of (const std::string &text);
 

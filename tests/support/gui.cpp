@@ -1,7 +1,6 @@
 // In-process test helpers: the real window, driven with real XTest input.
 #include "gui.h"
 
-#include <fstream>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,12 +33,6 @@ struct Restored
   GtkAllocation window;
 } startup_rest;
 
-std::string
-palette_path ()
-{
-  return temp_home->palette ();
-}
-
 std::optional<std::string>
 palette_bytes ()
 {
@@ -69,15 +62,16 @@ home ()
   return temp_home->path;
 }
 
+std::string
+palette_path ()
+{
+  return temp_home->palette ();
+}
+
 std::vector<std::string>
 palette_lines ()
 {
-  std::ifstream in (palette_path (), std::ios::binary);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline (in, line))
-    lines.push_back (line);
-  return lines;
+  return desk::lines_of (desk::read_file (palette_path ()));
 }
 
 void

@@ -16,6 +16,9 @@ namespace gui
 // The temporary HOME of this test process (its .config holds the palette file).
 const std::string &home ();
 
+// The palette file's path in that HOME.
+std::string palette_path ();
+
 // The lines of the palette file in that HOME; none if there is no file.
 std::vector<std::string> palette_lines ();
 

@@ -156,15 +156,16 @@ run (const std::vector<std::string> &argv, int timeout_ms)
   return p.stdout_text ();
 }
 
-ChildResult
-run_in_child (const std::function<int ()> &body)
+void
+start_in_child (Process &p, const std::function<int ()> &body)
 {
-  TempDir dir;
-  std::string out_path = dir / "output";
+  std::string out_path = p.output / "stdout";
   int out = open (out_path.c_str (), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (out < 0)
     give_up ("cannot open " + out_path);
   pid_t pid = fork ();
+  if (pid < 0)
+    give_up (std::string ("cannot fork: ") + std::strerror (errno));
   if (pid == 0)
     {
       dup2 (out, 1);
@@ -180,11 +181,22 @@ run_in_child (const std::function<int ()> &body)
         }
       _exit (code);
     }
-  int status = -1;
-  while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
-    ;
   close (out);
-  return { status, read_file (out_path) };
+  p.pid = pid;
+  p.reaped = false;
+}
+
+ChildResult
+run_in_child (const std::function<int ()> &body)
+{
+  Process p;
+  start_in_child (p, body);
+  int status = -1;
+  while (waitpid (p.pid, &status, 0) < 0 && errno == EINTR)
+    ;
+  p.status = status;
+  p.reaped = true;
+  return { status, p.stdout_text () };
 }
 
 } // namespace desk

@@ -73,9 +73,15 @@ struct ChildResult
 // The exit status of a copy whose body threw.
 constexpr int child_threw = 4;
 
-// Runs body in a forked copy of this process, with its stdout and stderr captured, and waits
-// for its end; body's result is the copy's exit status. For what the test process itself must
-// not undergo: lost capabilities, a system call filter, a capped address space, a kill.
+// Starts body in a forked copy of this process and returns at once; body's result is the
+// copy's exit status, and its stdout and stderr go together, in the order written, to
+// p.stdout_text (). For a copy that must run beside the test: one to kill mid-way, a writer
+// that holds a pipe open, a reader that must still be waiting.
+void start_in_child (Process &p, const std::function<int ()> &body);
+
+// Runs body in a forked copy, as start_in_child does, and waits for its end. For what the
+// test process itself must not undergo: lost capabilities, a system call filter, a capped
+// address space, a kill.
 ChildResult run_in_child (const std::function<int ()> &body);
 
 } // namespace desk

@@ -1,5 +1,5 @@
 // Colouring a widget through a style provider of its own.
-#include "app/widget_style.h"
+#include "widget_style.h"
 
 void
 replace_style_provider (GtkWidget *widget, GtkCssProvider *&provider, const std::string &css)
@@ -9,7 +9,6 @@ replace_style_provider (GtkWidget *widget, GtkCssProvider *&provider, const std:
     {
       gtk_style_context_remove_provider (context, GTK_STYLE_PROVIDER (provider));
       g_object_unref (provider);
-      provider = nullptr;
     }
   provider = gtk_css_provider_new ();
   gtk_css_provider_load_from_data (provider, css.c_str (), -1, nullptr);
