@@ -13,6 +13,7 @@
 #include "accessible.h"
 #include "files.h"
 #include "gnome_shell.h"
+#include "oracles.h"
 #include "processes.h"
 #include "waiting.h"
 
@@ -27,36 +28,9 @@ const int window_x = 60, window_y = 80;
 const desk::Rect clear_spot{ 760, 420, 320, 260 };
 
 std::string
-rgb_of (Rgb c)
-{
-  return std::to_string (c.r) + "," + std::to_string (c.g) + "," + std::to_string (c.b);
-}
-
-std::string
-hex_of (Rgb c)
-{
-  char text[8];
-  g_snprintf (text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
-  return text;
-}
-
-std::string
-line_of (Rgb c)
-{
-  return std::to_string (c.r) + " " + std::to_string (c.g) + " " + std::to_string (c.b);
-}
-
-std::string
 shown (const std::vector<Rgb> &pixels)
 {
-  return pixels.empty () ? "nothing" : rgb_of (pixels[0]);
-}
-
-// Swatch n (1-based) of the distinct palette, as its line in the file reads.
-Rgb
-palette_colour (int n)
-{
-  return { 10 * n, 250 - 10 * n, 37 * n % 256 };
+  return pixels.empty () ? "nothing" : expected::rgb_readout (pixels[0]);
 }
 
 bool
@@ -133,8 +107,10 @@ struct Session
     desk::Accessible s = swatch (n);
     ASSERT_TRUE (s);
     gnome_shell::click (window, s);
-    ASSERT_TRUE (desk::wait_until ([&] { return rgb.text () == rgb_of (palette_colour (n)); }))
-        << "the click on swatch " << n << " did not make its colour current: " << rgb.text ();
+    ASSERT_TRUE (desk::wait_until ([&] {
+      return rgb.text () == expected::rgb_readout (desk::distinct_palette_colour (n));
+    })) << "the click on swatch "
+        << n << " did not make its colour current: " << rgb.text ();
   }
 
   // The middle of swatch n on the screen, inside its selection ring.
@@ -151,9 +127,9 @@ struct Session
   {
     EXPECT_TRUE (desk::wait_until ([&] { return eyedropper.name () == idle_label; }))
         << "the eyedropper still reads " << eyedropper.name ();
-    EXPECT_TRUE (desk::wait_until ([&] { return rgb.text () == rgb_of (colour); }))
+    EXPECT_TRUE (desk::wait_until ([&] { return rgb.text () == expected::rgb_readout (colour); }))
         << "the readout shows " << rgb.text ();
-    EXPECT_EQ (hex.text (), hex_of (colour));
+    EXPECT_EQ (hex.text (), expected::hex_readout (colour));
     std::vector<Rgb> pixels;
     EXPECT_TRUE (desk::wait_until ([&] {
       pixels = swatch_pixels (n);
@@ -213,7 +189,7 @@ TEST_F (GnomePick, AClickAtHumanSpeedThenAClickInThePickerKeepsTheColourOnScreen
       EXPECT_TRUE (desk::wait_until ([] { return !gnome_shell::picker_showing (); }))
           << "the picker stayed up after a click in it";
       std::vector<std::string> lines = desk::lines_of (file);
-      lines[c.swatch - 1] = line_of (*on_screen);
+      lines[c.swatch - 1] = desk::palette_line (*on_screen);
       file.clear ();
       for (const std::string &l : lines)
         file += l + "\n";
@@ -232,7 +208,7 @@ TEST_F (GnomePick, EscapeInThePickerStoresNothingAndPutsTheLabelBack)
   gnome_shell::key ("Escape");
   EXPECT_TRUE (desk::wait_until ([] { return !gnome_shell::picker_showing (); }))
       << "Escape left the picker up";
-  s.expect_shown_and_kept (5, palette_colour (5), desk::distinct_palette_text ());
+  s.expect_shown_and_kept (5, desk::distinct_palette_colour (5), desk::distinct_palette_text ());
   s.expect_silent ();
 }
 
@@ -246,7 +222,7 @@ TEST_F (GnomePick, SpaceOnTheFocusedEyedropperOpensThePicker)
   ASSERT_NO_FATAL_FAILURE (wait_for_picker ("Space on the focused eyedropper"));
   EXPECT_EQ (s.eyedropper.name (), "Sampling...");
   gnome_shell::key ("Escape");
-  s.expect_shown_and_kept (5, palette_colour (5), desk::distinct_palette_text ());
+  s.expect_shown_and_kept (5, desk::distinct_palette_colour (5), desk::distinct_palette_text ());
   s.expect_silent ();
 }
 
