@@ -137,8 +137,15 @@ work_dir=$HUEVANE_GNOME_DIR
 unset HUEVANE_GNOME_DIR HUEVANE_DESKTOP_INNER
 pids=()
 shell_pid=
-# The portal's back end crashes when the shell goes first.
+# The portal's back end crashes when the shell goes first. A run that fails shows the end of
+# the shell's log, which goes with the private /tmp.
+log_shown=0
 stop_all () {
+  local status=$?
+  if [ "$status" != 0 ] && [ "$log_shown" = 0 ] && [ -s "$work_dir/shell.log" ]; then
+    echo "with-gnome: ended with status $status; the end of the shell's log:" >&2
+    tail -n 30 "$work_dir/shell.log" | sed 's/^/  | /' >&2
+  fi
   stop_and_wait "${pids[@]}"
   if [ -n "$shell_pid" ]; then
     kill "$shell_pid" 2>/dev/null
@@ -152,11 +159,14 @@ trap 'exit 130' INT TERM
 fail () {
   echo "with-gnome: $1" >&2
   sed 's/^/  | /' "${2:-$work_dir/shell.log}" >&2
+  log_shown=1
   exit 1
 }
 
+# A loaded machine may take many seconds over each step; none waits more than a minute.
 wait_for_name () {
-  for _ in $(seq 1 600); do
+  local deadline=$((SECONDS + 60))
+  while [ $SECONDS -lt $deadline ]; do
     gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
       --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true && return 0
     sleep 0.05
@@ -189,7 +199,8 @@ as_unit='mount --bind "$0" /proc/$$/cgroup 2>/dev/null; exec "$@"'
 shell_pid=$!
 
 # Up once Eval answers and the start-up animation has ended; then the overview goes.
-for _ in $(seq 1 1200); do
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
   shell_call 'Main.layoutManager._startingUp' | grep -q "'false'" && break
   kill -0 "$shell_pid" 2>/dev/null || fail "the shell ended as it started"
   sleep 0.05
@@ -201,7 +212,8 @@ shell_call 'Main.overview.hide(); Main.overview.visible' >/dev/null \
 # for the units of X11 services when an X11 client brings Xwayland up.
 umount "/proc/$shell_pid/cgroup" 2>/dev/null
 mount --bind "$work_dir/no-unit-cgroup" "/proc/$shell_pid/cgroup" 2>/dev/null
-for _ in $(seq 1 400); do
+deadline=$((SECONDS + 20))
+while [ $SECONDS -lt $deadline ]; do
   shell_call 'Main.overview.visible || Main.overview.animationInProgress' | grep -q "'false'" && break
   sleep 0.05
 done
