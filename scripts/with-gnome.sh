@@ -147,10 +147,7 @@ stop_all () {
     tail -n 30 "$work_dir/shell.log" | sed 's/^/  | /' >&2
   fi
   stop_and_wait "${pids[@]}"
-  if [ -n "$shell_pid" ]; then
-    kill "$shell_pid" 2>/dev/null
-    wait "$shell_pid" 2>/dev/null
-  fi
+  [ -n "$shell_pid" ] && stop_and_wait "$shell_pid"
 }
 trap stop_all EXIT
 trap 'exit 130' INT TERM
