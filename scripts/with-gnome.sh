@@ -186,24 +186,37 @@ printf '1:name=systemd:%s\n0::%s\n' "$unit_cgroup" "$unit_cgroup" > "$work_dir/u
 printf '1:name=systemd:/\n0::/\n' > "$work_dir/no-unit-cgroup"
 # shellcheck disable=SC2016
 as_unit='mount --bind "$0" /proc/$$/cgroup 2>/dev/null; exec "$@"'
-(
-  ulimit -c 0
-  exec env LIBGL_ALWAYS_SOFTWARE=1 \
-    setpriv --pdeathsig TERM bash -c "$as_unit" "$work_dir/unit-cgroup" \
-    gnome-shell --headless --wayland --wayland-display gnome-test --virtual-monitor 1280x1024 \
-    --unsafe-mode
-) >"$work_dir/shell.log" 2>&1 &
-shell_pid=$!
-
-# Up once Eval answers and the start-up animation has ended; then the overview goes.
-deadline=$((SECONDS + 60))
-while [ $SECONDS -lt $deadline ]; do
-  shell_call 'Main.layoutManager._startingUp' | grep -q "'false'" && break
-  kill -0 "$shell_pid" 2>/dev/null || fail "the shell ended as it started"
-  sleep 0.05
-done
+# Up once Eval answers and the start-up animation has ended. Now and then (two starts in about
+# 120 here, six at a time) the shell stops half-way through its start and answers nothing:
+# it is then started once more.
+start_shell () {
+  (
+    ulimit -c 0
+    exec env LIBGL_ALWAYS_SOFTWARE=1 \
+      setpriv --pdeathsig TERM bash -c "$as_unit" "$work_dir/unit-cgroup" \
+      gnome-shell --headless --wayland --wayland-display gnome-test --virtual-monitor 1280x1024 \
+      --unsafe-mode
+  ) >"$work_dir/shell.log" 2>&1 &
+  shell_pid=$!
+  local deadline=$((SECONDS + 30))
+  while [ $SECONDS -lt $deadline ]; do
+    shell_call 'Main.layoutManager._startingUp' | grep -q "'false'" && return 0
+    kill -0 "$shell_pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+if ! start_shell; then
+  echo "with-gnome: the shell did not start within 30 s; starting it once more" >&2
+  # The accessibility bus goes with the shell that is stopped; both start anew.
+  stop_and_wait "$shell_pid" "${pids[@]}"
+  pids=()
+  rm -f "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*
+  start_accessibility_bus
+  start_shell || fail "the shell did not start in time"
+fi
 shell_call 'Main.overview.hide(); Main.overview.visible' >/dev/null \
-  || fail "the shell did not start in time"
+  || fail "the shell did not answer"
 # Mutter has made its choice; from here on the shell is shown no unit at all (whatever the
 # caller's own cgroup), so that it does not ask systemd, which this session bus does not have,
 # for the units of X11 services when an X11 client brings Xwayland up.
