@@ -240,7 +240,8 @@ TEST_F (GnomePick, KeepAboveHoldsAgainstAWindowActivatedLater)
   desk::Rect p = gnome_shell::on_screen (s.window, preview);
   const Rgb grey{ 128, 128, 128 };
   const int px = p.x + p.width / 2, py = p.y + p.height / 2;
-  ASSERT_EQ (gnome_shell::pixel_at (px, py), grey) << "the preview does not show the start colour";
+  ASSERT_TRUE (desk::wait_until ([&] { return gnome_shell::pixel_at (px, py) == grey; }))
+      << "the preview does not show the start colour";
 
   const Rgb cover_colour{ 200, 30, 90 };
   gnome_shell::ColourWindow cover ({ p.x - 40, p.y - 40, p.width + 300, p.height + 80 },
@@ -257,6 +258,8 @@ TEST_F (GnomePick, KeepAboveHoldsAgainstAWindowActivatedLater)
   EXPECT_TRUE (program->above) << "the shell does not hold the program's window above";
   EXPECT_GT (program->stacking, covering->stacking)
       << "the window activated later is stacked over the program's";
+  // The screen may lag behind the stacking by a frame or two.
+  desk::run_for (300);
   EXPECT_NE (gnome_shell::pixel_at (px, py), cover.shown) << "the window activated later covers it";
   EXPECT_EQ (gnome_shell::pixel_at (px, py), grey) << "the preview no longer shows its colour";
   s.expect_silent ();
