@@ -171,17 +171,6 @@ wait_for_name () {
   fail "nothing took $1 on the session bus in time" "$2"
 }
 
-# Until the stopped shell's name has left the bus, a new shell will not start.
-wait_for_no_shell () {
-  local deadline=$((SECONDS + 10))
-  while [ $SECONDS -lt $deadline ]; do
-    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-      --method org.freedesktop.DBus.NameHasOwner org.gnome.Shell 2>/dev/null | grep -q false \
-      && return 0
-    sleep 0.05
-  done
-}
-
 shell_call () {
   gdbus call --session --timeout 10 --dest org.gnome.Shell --object-path /org/gnome/Shell \
     --method org.gnome.Shell.Eval "$1" 2>/dev/null
@@ -206,7 +195,7 @@ start_shell () {
     exec env LIBGL_ALWAYS_SOFTWARE=1 \
       setpriv --pdeathsig TERM bash -c "$as_unit" "$work_dir/unit-cgroup" \
       gnome-shell --headless --wayland --wayland-display gnome-test --virtual-monitor 1280x1024 \
-      --unsafe-mode
+      --unsafe-mode "$@"
   ) >"$work_dir/shell.log" 2>&1 &
   shell_pid=$!
   local deadline=$((SECONDS + 30))
@@ -222,10 +211,10 @@ if ! start_shell; then
   # The accessibility bus goes with the shell that is stopped; both start anew.
   stop_and_wait "$shell_pid" "${pids[@]}"
   pids=()
-  wait_for_no_shell
   rm -f "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*
   start_accessibility_bus
-  start_shell || fail "the shell did not start in time"
+  # The bus may still hold the stopped shell's name for a moment.
+  start_shell --replace || fail "the shell did not start in time"
 fi
 shell_call 'Main.overview.hide(); Main.overview.visible' >/dev/null \
   || fail "the shell did not answer"
