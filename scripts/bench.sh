@@ -134,6 +134,12 @@ run callgrind-start "$bench/bench-session" --start-only valgrind --tool=callgrin
 run callgrind-floor-start "$bench/bench-session" --floor --start-only valgrind --tool=callgrind \
   --callgrind-out-file="$out/callgrind.floor-start" "$floor"
 
+# Start-up on GNOME Shell, Xwayland started on demand against Wayland: a fresh private GNOME
+# desktop for every run, since Xwayland is cold only until its first client.
+echo "running gnome-startup ..." >&2
+scripts/gnome-startup.sh "$build" 9 >"$out/gnome-startup.txt" 2>&1 \
+  || echo "gnome-startup failed (see $out/gnome-startup.txt)" >&2
+
 # "own total" instructions of a profile: own = those of functions in src/.
 own_and_total () {
   callgrind_annotate --threshold=100 "$1" 2>/dev/null | awk '
@@ -231,7 +237,8 @@ memcheck_row="| memcheck over a session (start, type, swatches, sample, save, qu
 echo
 echo "| Figure | Measured | Reference | Ratio | Goal | Met |"
 echo "|---|---|---|---|---|---|"
-cat "$out"/sample-cost.txt "$out"/follow.txt "$out"/startup.txt "$out"/growth.txt | grep '^| '
+cat "$out"/sample-cost.txt "$out"/follow.txt "$out"/startup.txt "$out"/gnome-startup.txt \
+  "$out"/growth.txt | grep '^| '
 screen_rows
 echo "$memcheck_row"
 echo "$instruction_rows"
@@ -239,7 +246,8 @@ echo "$sample_profile_row"
 echo "$start_profile_row"
 echo
 echo "Details:"
-cat "$out"/sample-cost.txt "$out"/follow.txt "$out"/startup.txt | grep -v '^| '
+cat "$out"/sample-cost.txt "$out"/follow.txt "$out"/startup.txt "$out"/gnome-startup.txt \
+  | grep -v '^| '
 grep -v '^| ' "$out/growth.txt" | tail -n 1
 grep '^session:' "$out/memcheck.txt"
 grep '^screen-size ' "$out/screen-size.txt"

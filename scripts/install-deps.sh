@@ -16,6 +16,7 @@ test_packages="$run_packages libgtest-dev libx11-dev libxtst-dev libxfixes-dev l
   dbus-x11 at-spi2-core xdotool xclip x11-utils x11-xserver-utils imagemagick
   parcellite picom desktop-file-utils appstream clang-format librsvg2-bin librsvg2-common
   sway swaybg xwayland grim libjson-glib-dev libwayland-dev libwayland-bin
+  gnome-shell mutter xdg-desktop-portal-gnome libglib2.0-bin libgdk-pixbuf-2.0-dev
   xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire slurp
   ibus ibus-gtk3"
 # The private KDE desktop (scripts/with-kwin.sh): KWin composes with OpenGL in software

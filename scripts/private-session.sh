@@ -1,4 +1,4 @@
-# Sourced by the private desktops (with-desktop.sh, with-wayland.sh) and by
+# Sourced by the private desktops (with-desktop.sh, with-wayland.sh, with-gnome.sh) and by
 # with-test-environment.sh.
 #
 # use_test_environment DIR makes the environment of everything started from here on the same

@@ -1,0 +1,253 @@
+#!/usr/bin/env bash
+# Runs a command on a private headless GNOME Shell desktop: the shell as a Wayland compositor
+# with its Xwayland started on demand (as in a GNOME session), private system and session
+# buses, the accessibility bus, and the desktop portal with GNOME's back end. It runs in a mount
+# and network namespace of its own with a private /tmp, so that its Xwayland takes :0 whatever
+# else runs on the machine. Everything started here is stopped on the way out, also when the
+# command fails; the command's exit status is passed on.
+#
+#   scripts/with-gnome.sh COMMAND [ARG...]
+#
+# The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DISPLAY and XAUTHORITY (the shell's
+# Xwayland), XDG_CURRENT_DESKTOP=GNOME and no GDK_BACKEND. The shell runs with --unsafe-mode, so
+# that org.gnome.Shell.Eval drives it. Where this machine cannot give the desktop a namespace,
+# the command runs without a desktop and with HUEVANE_DESKTOP_UNAVAILABLE saying why.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/private-session.sh"
+
+stage=outside
+case "${1:-}" in
+  --namespaced) stage=namespaced; shift ;;
+  --inner) stage=inner; shift ;;
+esac
+
+# The command alone in the test environment, told why it has no desktop, so that it can skip
+# rather than fail.
+without_desktop () {
+  echo "with-gnome: $1; the command runs without a desktop" >&2
+  local dir status
+  dir=$(mktemp -d)
+  use_test_environment "$dir"
+  export HUEVANE_DESKTOP_UNAVAILABLE="$1"
+  shift
+  "$@"
+  status=$?
+  rm -rf "$dir"
+  exit $status
+}
+
+case "$stage" in
+outside)
+  for program in gnome-shell /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-gnome; do
+    command -v "$program" >/dev/null || without_desktop "$program is not installed" "$@"
+  done
+  # Root unshares directly; anyone else is root of a user namespace of their own, and the
+  # desktop and the command run there under that one uid.
+  unshare=(unshare --mount --net)
+  [ "$(id -u)" = 0 ] || unshare=(unshare --user --map-root-user --mount --net)
+  "${unshare[@]}" mount -t tmpfs tmpfs /mnt 2>/dev/null \
+    || without_desktop "this machine gives no private mounts ('${unshare[*]}' fails)" "$@"
+  exec "${unshare[@]}" "$0" --namespaced "$@"
+  ;;
+
+namespaced)
+  # A private /tmp: Xwayland's lock files and sockets, the buses' sockets and the shell's
+  # runtime directory live there. Each entry of the machine's /tmp that the command needs (its
+  # build tree, its arguments) is put back in place, reached through a descriptor of the
+  # machine's /tmp opened before the tmpfs covers it.
+  mount --make-rprivate / || exit 1
+  needed=("$PWD" "$0" "$@")
+  while IFS= read -r -d '' var; do needed+=("${var#*=}"); done < <(env -0)
+  exec {host_tmp}</tmp
+  mount -t tmpfs -o mode=1777 tmpfs /tmp || exit 1
+  for path in "${needed[@]}"; do
+    case "$path" in /tmp/?*) ;; *) continue ;; esac
+    top=${path#/tmp/}
+    top=${top%%/*}
+    case "$top" in .X11-unix | .X*-lock) continue ;; esac
+    from=/proc/$$/fd/$host_tmp/$top
+    [ -e "/tmp/$top" ] || [ ! -e "$from" ] && continue
+    if [ -d "$from" ]; then mkdir "/tmp/$top"; else touch "/tmp/$top"; fi
+    mount --no-canonicalize --bind "$from" "/tmp/$top"
+  done
+  exec {host_tmp}<&-
+  # Mutter makes X sockets only in a directory that everyone may write to.
+  mkdir -m 1777 /tmp/.X11-unix
+
+  # The shell, the portal and the command share the test environment, the HOME and runtime
+  # directory in it included.
+  work_dir=/tmp/gnome-desktop
+  mkdir -p "$work_dir/system"
+  use_test_environment "$work_dir/session"
+
+  system_bus_pid=
+  cleanup () {
+    stop_marked
+    [ -n "$system_bus_pid" ] && kill "$system_bus_pid" 2>/dev/null
+    wait 2>/dev/null
+    stop_marked KILL
+  }
+  trap cleanup EXIT
+  trap 'exit 130' INT TERM
+
+  # The shell asks the system bus for logind, accounts and the rest: a bus of its own answers
+  # that none of them is there.
+  cat > "$work_dir/system/system.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$work_dir/system/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  env "$desktop_mark" dbus-daemon --config-file="$work_dir/system/system.conf" --nofork \
+    --nopidfile 2> >(grep -v 'fd limit' >&2) &
+  system_bus_pid=$!
+  for _ in $(seq 1 1200); do
+    [ -S "$work_dir/system/bus" ] && break
+    sleep 0.025
+  done
+
+  # Warnings are fatal for the command only: the shell and its services warn as they start.
+  export HUEVANE_COMMAND_G_DEBUG=${G_DEBUG:-}
+  unset G_DEBUG
+  export XDG_SESSION_TYPE=wayland
+  export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work_dir/system/bus
+  export XDG_CURRENT_DESKTOP=GNOME
+  export HUEVANE_GNOME_DIR=$work_dir
+  write_session_bus_config "$work_dir"
+  env "$desktop_mark" HUEVANE_DESKTOP_INNER=1 \
+    dbus-run-session --config-file="$work_dir/session.conf" -- "$0" --inner "$@" \
+    <&0 2> >(grep -v 'fd limit' >&2) &
+  wait $!
+  exit $?
+  ;;
+esac
+
+# Inside the session bus: the accessibility bus, the shell, the portal, then the command.
+work_dir=$HUEVANE_GNOME_DIR
+unset HUEVANE_GNOME_DIR HUEVANE_DESKTOP_INNER
+pids=()
+shell_pid=
+# The portal's back end crashes when the shell goes first. A run that fails shows the end of
+# the shell's log, which goes with the private /tmp.
+log_shown=0
+stop_all () {
+  local status=$?
+  if [ "$status" != 0 ] && [ "$log_shown" = 0 ] && [ -s "$work_dir/shell.log" ]; then
+    echo "with-gnome: ended with status $status; the end of the shell's log:" >&2
+    tail -n 30 "$work_dir/shell.log" | sed 's/^/  | /' >&2
+  fi
+  stop_and_wait "${pids[@]}"
+  [ -n "$shell_pid" ] && stop_and_wait "$shell_pid"
+}
+trap stop_all EXIT
+trap 'exit 130' INT TERM
+
+#   fail MESSAGE [LOG]       (the shell's log unless given)
+fail () {
+  echo "with-gnome: $1" >&2
+  sed 's/^/  | /' "${2:-$work_dir/shell.log}" >&2
+  log_shown=1
+  exit 1
+}
+
+# A loaded machine may take many seconds over each step; none waits more than a minute.
+wait_for_name () {
+  local deadline=$((SECONDS + 60))
+  while [ $SECONDS -lt $deadline ]; do
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true && return 0
+    sleep 0.05
+  done
+  fail "nothing took $1 on the session bus in time" "$2"
+}
+
+shell_call () {
+  gdbus call --session --timeout 10 --dest org.gnome.Shell --object-path /org/gnome/Shell \
+    --method org.gnome.Shell.Eval "$1" 2>/dev/null
+}
+
+start_accessibility_bus
+
+# A GNOME session runs the shell as a systemd user unit, and mutter starts Xwayland on demand
+# only then: the shell is shown the cgroup of that unit. The shell's crash at its exit is no
+# concern of the tests, and leaves no core file.
+unit_cgroup=/user.slice/user-$(id -u).slice/user@$(id -u).service/session.slice/org.gnome.Shell@wayland.service
+printf '1:name=systemd:%s\n0::%s\n' "$unit_cgroup" "$unit_cgroup" > "$work_dir/unit-cgroup"
+printf '1:name=systemd:/\n0::/\n' > "$work_dir/no-unit-cgroup"
+# shellcheck disable=SC2016
+as_unit='mount --bind "$0" /proc/$$/cgroup 2>/dev/null; exec "$@"'
+# Up once Eval answers and the start-up animation has ended. Now and then (two starts in about
+# 120 here, six at a time) the shell stops half-way through its start and answers nothing:
+# it is then started once more.
+start_shell () {
+  (
+    ulimit -c 0
+    exec env LIBGL_ALWAYS_SOFTWARE=1 \
+      setpriv --pdeathsig TERM bash -c "$as_unit" "$work_dir/unit-cgroup" \
+      gnome-shell --headless --wayland --wayland-display gnome-test --virtual-monitor 1280x1024 \
+      --unsafe-mode "$@"
+  ) >"$work_dir/shell.log" 2>&1 &
+  shell_pid=$!
+  local deadline=$((SECONDS + 30))
+  while [ $SECONDS -lt $deadline ]; do
+    shell_call 'Main.layoutManager._startingUp' | grep -q "'false'" && return 0
+    kill -0 "$shell_pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+if ! start_shell; then
+  echo "with-gnome: the shell did not start within 30 s; starting it once more" >&2
+  # The accessibility bus goes with the shell that is stopped; both start anew.
+  stop_and_wait "$shell_pid" "${pids[@]}"
+  pids=()
+  rm -f "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*
+  start_accessibility_bus
+  # The bus may still hold the stopped shell's name for a moment.
+  start_shell --replace || fail "the shell did not start in time"
+fi
+shell_call 'Main.overview.hide(); Main.overview.visible' >/dev/null \
+  || fail "the shell did not answer"
+# Mutter has made its choice; from here on the shell is shown no unit at all (whatever the
+# caller's own cgroup), so that it does not ask systemd, which this session bus does not have,
+# for the units of X11 services when an X11 client brings Xwayland up.
+umount "/proc/$shell_pid/cgroup" 2>/dev/null
+mount --bind "$work_dir/no-unit-cgroup" "/proc/$shell_pid/cgroup" 2>/dev/null
+deadline=$((SECONDS + 20))
+while [ $SECONDS -lt $deadline ]; do
+  shell_call 'Main.overview.visible || Main.overview.animationInProgress' | grep -q "'false'" && break
+  sleep 0.05
+done
+
+# No hot corner that a pointer at the top left would set off, no banners over the windows.
+shell_call "new imports.gi.Gio.Settings ({ schema_id: 'org.gnome.desktop.interface' })
+  .set_boolean ('enable-hot-corners', false); Main.messageTray.bannerBlocked = true" >/dev/null
+
+display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$work_dir/shell.log")
+auth=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+[ -n "$display" ] && [ -n "$auth" ] || fail "the shell made no X display"
+export WAYLAND_DISPLAY=gnome-test DISPLAY=$display XAUTHORITY=$auth
+
+# The portal and GNOME's back end, which asks the shell for the colour under a click.
+# The frontend looks its back ends up once, as it starts.
+/usr/libexec/xdg-desktop-portal-gnome >"$work_dir/portal-gnome.log" 2>&1 &
+pids+=($!)
+wait_for_name org.freedesktop.impl.portal.desktop.gnome "$work_dir/portal-gnome.log"
+/usr/libexec/xdg-desktop-portal >"$work_dir/portal.log" 2>&1 &
+pids+=($!)
+wait_for_name org.freedesktop.portal.Desktop "$work_dir/portal.log"
+
+[ -n "$HUEVANE_COMMAND_G_DEBUG" ] && export G_DEBUG=$HUEVANE_COMMAND_G_DEBUG
+unset HUEVANE_COMMAND_G_DEBUG
+"$@"
+exit $?
