@@ -4,6 +4,7 @@
 #include "app/state.h"
 #include "colour.h"
 #include "editor/channels.h"
+#include "swatch_colour.h"
 #include "widget_style.h"
 
 namespace

@@ -3,8 +3,6 @@
 
 #include <gtk/gtk.h>
 
-#include "swatch_colour.h"
-
 // Creates the 24 swatch buttons in the grid, wires their clicks and styles them all.
 void populate_swatch_grid ();
 

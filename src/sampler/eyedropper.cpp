@@ -10,6 +10,7 @@
 #include "sampler/portal_pick.h"
 #include "sampler/screen_pixel.h"
 #include "sampler/screen_probe.h"
+#include "swatch_colour.h"
 
 gboolean
 on_eyedropper_button_press (GtkWidget *, GdkEventButton *event, gpointer)

@@ -17,6 +17,7 @@
 #include "palette/swatches.h"
 #include "probes.h"
 #include "screen.h"
+#include "swatch_colour.h"
 #include "waiting.h"
 
 namespace

@@ -10,6 +10,7 @@
 
 #include "accessible.h"
 #include "files.h"
+#include "oracles.h"
 #include "processes.h"
 #include "real_portal.h"
 #include "screen.h"
@@ -20,26 +21,6 @@ namespace
 {
 
 const char *const idle_label = "🔍 Sample (hold)";
-
-std::string
-rgb_of (Rgb c)
-{
-  return std::to_string (c.r) + "," + std::to_string (c.g) + "," + std::to_string (c.b);
-}
-
-std::string
-line_of (Rgb c)
-{
-  return std::to_string (c.r) + " " + std::to_string (c.g) + " " + std::to_string (c.b);
-}
-
-std::string
-hex_of (Rgb c)
-{
-  char text[8];
-  g_snprintf (text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
-  return text;
-}
 
 // One pixel of the screen as the compositor captures it; none when the capture failed.
 std::optional<Rgb>
@@ -52,7 +33,7 @@ pixel_at (int x, int y)
 std::string
 shown (std::optional<Rgb> c)
 {
-  return c ? rgb_of (*c) : "nothing";
+  return c ? expected::rgb_readout (*c) : "nothing";
 }
 
 struct PickCase
@@ -110,10 +91,10 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
   std::vector<std::string> expected_lines = desk::lines_of (desk::distinct_palette_text ());
   for (const PickCase &c : cases)
     {
-      SCOPED_TRACE ("swatch " + std::to_string (c.swatch) + ", painted " + rgb_of (c.painted));
-      g_autofree gchar *paint = g_strdup_printf ("swaymsg -q output '*' bg '%s' solid_color",
-                                                 hex_of (c.painted).c_str ());
-      ASSERT_TRUE (g_spawn_command_line_sync (paint, nullptr, nullptr, nullptr, nullptr));
+      SCOPED_TRACE ("swatch " + std::to_string (c.swatch) + ", painted "
+                    + expected::rgb_readout (c.painted));
+      ASSERT_TRUE (desk::run ({ "swaymsg", "-q", "output", "*", "bg",
+                                expected::hex_readout (c.painted), "solid_color" }));
       // With the pointer on the point, a capture must still show the paint: the compositor
       // draws the cursor into captures, so it needs a transparent cursor theme.
       wayland::move_pointer (x, y);
@@ -126,7 +107,7 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
       ASSERT_TRUE (swatch);
       click (swatch);
       Rgb before = { 10 * c.swatch, 250 - 10 * c.swatch, 37 * c.swatch % 256 };
-      ASSERT_TRUE (desk::wait_until ([&] { return rgb.text () == rgb_of (before); }))
+      ASSERT_TRUE (desk::wait_until ([&] { return rgb.text () == expected::rgb_readout (before); }))
           << "the click on the swatch did not make its colour current; the readout shows "
           << rgb.text ();
 
@@ -145,17 +126,19 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
       ASSERT_TRUE (desk::wait_until ([&] { return eyedropper.name () == idle_label; }))
           << "the pick never ended\n"
           << portal.output ();
-      EXPECT_TRUE (desk::wait_until ([&] { return rgb.text () == rgb_of (c.painted); }))
-          << "the readout shows " << rgb.text ();
-      EXPECT_EQ (hex.text (), hex_of (c.painted));
+      EXPECT_TRUE (desk::wait_until ([&] {
+        return rgb.text () == expected::rgb_readout (c.painted);
+      })) << "the readout shows "
+          << rgb.text ();
+      EXPECT_EQ (hex.text (), expected::hex_readout (c.painted));
       desk::Rect s = on_screen (swatch);
       std::vector<Rgb> pixels;
       EXPECT_TRUE (desk::wait_until ([&] {
         pixels = wayland::capture ({ s.x + s.width / 2 - 3, s.y + s.height / 2 - 3, 6, 6 }).pixels;
         return pixels == std::vector<Rgb> (36, c.painted);
       })) << "the swatch shows "
-          << (pixels.empty () ? "nothing" : rgb_of (pixels[0]));
-      expected_lines[c.swatch - 1] = line_of (c.painted);
+          << (pixels.empty () ? "nothing" : expected::rgb_readout (pixels[0]));
+      expected_lines[c.swatch - 1] = desk::palette_line (c.painted);
       EXPECT_TRUE (desk::wait_until ([&] {
         return desk::lines_of (desk::read_file (palette_path)) == expected_lines;
       })) << desk::read_file (palette_path);

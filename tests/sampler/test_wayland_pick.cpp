@@ -33,7 +33,7 @@ const char *const idle_label = "🔍 Sample (hold)";
 const char *const sampling_label = "Sampling...";
 
 // Swatch 5, the one the tests select: line 5 of the palette.
-const Rgb swatch_colour{ 50, 200, 185 };
+const Rgb swatch_colour = desk::distinct_palette_colour (5);
 
 // The palette file with swatch 5 holding the colour (none: the file as it was written).
 std::string
