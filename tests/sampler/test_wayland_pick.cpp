@@ -83,10 +83,13 @@ struct Session
     swatch = desk::find_accessible (program.pid, "push button", "Swatch 5");
     ASSERT_TRUE (rgb && hex && eyedropper && swatch);
     // A click that a slow program's window was not ready for (seen under Xwayland on a loaded
-    // machine) is made again.
+    // machine) is made again, where the compositor shows the window now: its first place may
+    // be one it had before it was floated.
     auto selected = [&] { return rgb.text () == expected::rgb_readout (swatch_colour); };
     for (int tries = 0; tries < 3 && !selected (); tries++)
       {
+        if (std::optional<wayland::Window> now = wayland::wait_for_window (program.pid))
+          window = *now;
         click (swatch);
         desk::wait_until (selected, 3000);
       }
