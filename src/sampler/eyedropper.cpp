@@ -55,7 +55,10 @@ on_eyedropper_clicked (GtkButton *, gpointer)
       return;
     }
   // The mouse never gets here on this route (the press handler takes its press): this is the
-  // keyboard or an assistive technology, which place the pointer first.
+  // keyboard or an assistive technology, which place the pointer first. During a hold only
+  // its release stores.
+  if (state.eyedropper_active)
+    return;
   sample_colour_at_pointer ();
   store_in_selected_swatch ();
 }

@@ -1,6 +1,8 @@
 // A pixel value of a true-colour visual as 8-bit channels, through the visual's masks.
 #include "sampler/pixel_colour.h"
 
+#include <limits>
+
 namespace
 {
 
@@ -12,8 +14,10 @@ channel_from_field (unsigned long pixel, unsigned long mask)
   int shift = 0;
   while (!((mask >> shift) & 1))
     shift++;
+  // A field may run up to the value's top bit: no shift may reach the value's width.
+  constexpr int bits = std::numeric_limits<unsigned long>::digits;
   int width = 0;
-  while ((mask >> (shift + width)) & 1)
+  while (shift + width < bits && ((mask >> (shift + width)) & 1))
     width++;
   unsigned long field = (pixel & mask) >> shift;
   if (width >= 8)

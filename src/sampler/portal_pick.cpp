@@ -143,7 +143,10 @@ on_portal_owner_changed (GDBusConnection *, const char *, const char *, const ch
     return;
   const char *name, *old_owner, *new_owner;
   g_variant_get (parameters, "(&s&s&s)", &name, &old_owner, &new_owner);
-  if (!state.pending_pick || !state.pending_pick->sent || old_owner[0] == '\0')
+  // A call still awaiting its reply is answered with an error by the bus when the portal goes,
+  // and a change queued before this call went out is no news of the portal that will answer it.
+  PortalPick *p = state.pending_pick;
+  if (!p || !p->sent || p->awaiting_reply || old_owner[0] == '\0')
     return;
   end_pending (false);
   show_idle ();

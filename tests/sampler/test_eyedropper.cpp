@@ -467,6 +467,33 @@ TEST_F (Eyedropper, ActivatingTheEyedropperStoresThePixelUnderThePointer)
     }
 }
 
+// Space on the focused eyedropper in the middle of a hold is no second way to store: the
+// hold goes on, and only its release stores, once.
+TEST_F (Eyedropper, ActivatingTheEyedropperDuringAHoldStoresNothingBeforeTheRelease)
+{
+  gui::click (state.swatch_buttons[3]);
+  ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 3; }));
+  const std::string before = desk::read_file (gui::palette_path ());
+  gtk_widget_grab_focus (state.eyedropper_button);
+  press_eyedropper ();
+  bands::point_at (0);
+  ASSERT_TRUE (sliders_show (bands::a));
+
+  gui::SignalCounter clicks ({ state.eyedropper_button }, "clicked");
+  gui::key ("space");
+  ASSERT_TRUE (clicks.reaches (1)) << "the key never reached the eyedropper";
+  desk::run_for (300);
+  EXPECT_EQ (desk::read_file (gui::palette_path ()), before) << "the key stored mid-hold";
+  EXPECT_TRUE (state.eyedropper_active);
+
+  bands::point_at (1);
+  ASSERT_TRUE (sliders_show (bands::b));
+  desk::release_button (1);
+  ASSERT_TRUE (desk::wait_until ([] { return !state.eyedropper_active; }));
+  ASSERT_TRUE (desk::wait_until ([] { return gui::palette_lines ().size () == 24; }));
+  EXPECT_EQ (gui::palette_lines ()[3], desk::palette_line (bands::b));
+}
+
 // The press handler takes a mouse press on this route, so the button never sees the click:
 // the hold stores once, at its release, and no activation follows it.
 TEST_F (Eyedropper, AMouseClickIsTheHoldAndNoActivation)

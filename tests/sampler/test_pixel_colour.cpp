@@ -49,6 +49,10 @@ TEST (PixelColour, ChannelsComeFromTheMasksFields)
     { "blue in the high byte", { 0x0000ff, 0x00ff00, 0xff0000 }, 0x996633, { 51, 102, 153 } },
     // 3, 3 and 2 bits: 101 -> 10110110, 010 -> 01001001, 01 -> 01010101.
     { "a visual of 8 bits", { 0xe0, 0x1c, 0x03 }, 0xa9, { 182, 73, 85 } },
+    { "a field that runs to the top bit",
+      { ~0UL << (sizeof (unsigned long) * 8 - 8), 0xff00, 0xff },
+      0xabUL << (sizeof (unsigned long) * 8 - 8) | 0x3366,
+      { 0xab, 0x33, 0x66 } },
     { "no masks", {}, 0xffffff, { 0, 0, 0 } },
   };
   for (const Case &c : cases)
