@@ -30,7 +30,8 @@ struct AppState
   gint selected_swatch = -1;
   gboolean eyedropper_active = FALSE;
   GdkSeat *grabbed_seat = nullptr;
-  PortalPick *pending_pick = nullptr; // the desktop's pick under way, none when idle
+  PortalPick *pending_pick = nullptr;         // the desktop's pick under way, none when idle
+  gboolean eyedropper_double_pressed = FALSE; // its press in hand ends a double or triple click
   GtkCssProvider *preview_provider = nullptr;
 };
 

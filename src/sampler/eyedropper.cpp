@@ -12,6 +12,23 @@
 #include "sampler/screen_probe.h"
 #include "swatch_colour.h"
 
+namespace
+{
+
+// Whether this activation is the release of the eyedropper's double press; a key or an
+// assistive technology is never that.
+bool
+second_click_of_a_double ()
+{
+  GdkEvent *event = gtk_get_current_event ();
+  bool second = event && event->type == GDK_BUTTON_RELEASE && state.eyedropper_double_pressed;
+  if (event)
+    gdk_event_free (event);
+  return second;
+}
+
+} // namespace
+
 gboolean
 on_eyedropper_button_press (GtkWidget *, GdkEventButton *event, gpointer)
 {
@@ -22,7 +39,11 @@ on_eyedropper_button_press (GtkWidget *, GdkEventButton *event, gpointer)
   // (on_eyedropper_clicked): started at the press, the picker would take this press's own
   // release as the pick.
   if (!root_window_readable ())
-    return FALSE;
+    {
+      // The toolkit follows the second press of a quick double-click with a double-press event.
+      state.eyedropper_double_pressed = event->type != GDK_BUTTON_PRESS;
+      return FALSE;
+    }
   state.eyedropper_active = TRUE;
   gtk_button_set_label (GTK_BUTTON (state.eyedropper_button), eyedropper_sampling_label);
 
@@ -47,6 +68,10 @@ on_eyedropper_clicked (GtkButton *, gpointer)
 {
   if (!root_window_readable ())
     {
+      // The second click of a double-click is the same request as its first, not the way out
+      // of the picker that the first has just asked for.
+      if (second_click_of_a_double ())
+        return;
       // A picker that never shows itself leaves the window usable: activating again ends it.
       if (state.pending_pick)
         cancel_portal_pick ();

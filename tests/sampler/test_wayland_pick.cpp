@@ -31,6 +31,8 @@ namespace
 
 const char *const idle_label = "🔍 Sample (hold)";
 const char *const sampling_label = "Sampling...";
+// Longer than the toolkit's double-click time (400 ms unless the desktop sets another).
+const int beyond_double_click_ms = 600;
 
 // Swatch 5, the one the tests select: line 5 of the palette.
 const Rgb swatch_colour = desk::distinct_palette_colour (5);
@@ -57,6 +59,7 @@ struct Session
   desk::Process program;
   wayland::Window window;
   desk::Accessible rgb, hex, eyedropper, swatch;
+  mutable gint64 last_activation_end = 0;
 
   std::string
   palette_path () const
@@ -118,14 +121,20 @@ struct Session
     wayland::release_button (1);
   }
 
-  // A click on the eyedropper at a person's speed: the button held for hold_ms.
+  // A click on the eyedropper at a person's speed: the button held for hold_ms. A click that
+  // follows the last one closer than the toolkit's double-click time would be the second half
+  // of a double-click; a person coming back to the eyedropper takes longer than that.
   void
   activate (int hold_ms = 100) const
   {
+    gint64 since = g_get_monotonic_time () - last_activation_end;
+    if (since < beyond_double_click_ms * 1000)
+      g_usleep (beyond_double_click_ms * 1000 - since);
     move_to (eyedropper);
     wayland::press_button (1);
     g_usleep (hold_ms * 1000);
     wayland::release_button (1);
+    last_activation_end = g_get_monotonic_time ();
   }
 
   // Activates the eyedropper until the pick reaches the portal. Now and then, under Xwayland
@@ -309,6 +318,41 @@ TEST (WaylandPick, AnActivationWhilePendingClosesThePick)
   s.expect_shown_and_kept (swatch_colour, desk::distinct_palette_text ());
 }
 
+// A double-click on the eyedropper, and a triple-click, ask for one pick and leave it up: the
+// later clicks of the gesture neither close it nor ask again.
+TEST (WaylandPick, ADoubleOrTripleClickAsksForOnePickAndLeavesItUp)
+{
+  for (int clicks : { 2, 3 })
+    {
+      SCOPED_TRACE (std::to_string (clicks) + " clicks");
+      Portal portal (Answer::never);
+      Session s;
+      ASSERT_NO_FATAL_FAILURE (s.start ());
+      // As in start_pick: a press the compositor never delivered is made again.
+      for (int tries = 0; tries < 3 && portal.picks () == 0; tries++)
+        {
+          s.move_to (s.eyedropper);
+          for (int click = 0; click < clicks; click++)
+            {
+              wayland::press_button (1);
+              g_usleep (40000);
+              wayland::release_button (1);
+              g_usleep (80000);
+            }
+          desk::wait_until ([&] { return portal.picks () > 0; }, 3000);
+        }
+      ASSERT_EQ (portal.picks (), 1);
+      desk::run_for (beyond_double_click_ms);
+      EXPECT_EQ (portal.picks (), 1) << "a later click asked again";
+      EXPECT_EQ (portal.closes (), 0) << "a later click closed the pick";
+      EXPECT_EQ (s.eyedropper.name (), sampling_label);
+
+      portal.respond ({ 0.2, 0.4, 0.6 });
+      ASSERT_TRUE (s.idle_soon ());
+      s.expect_shown_and_kept (Rgb{ 51, 102, 153 }, palette_with (Rgb{ 51, 102, 153 }));
+    }
+}
+
 // A portal that misbehaves. Each case plays its fault, then the program must still be there,
 // silent, idle, with the palette file as the case says and no request of it left open; and the
 // next activation must pick from whichever portal is on the bus then.
@@ -349,10 +393,14 @@ activate_twice_in_one_batch (Session &s, Portal &portal)
   for (int click = 0; click < 2; click++)
     {
       wayland::move_pointer (r.x + r.width / 2, r.y + r.height / 2);
+      // Two clicks, and neither of them the second half of a double-click: the toolkit tells
+      // them apart by the events' times.
+      g_usleep (beyond_double_click_ms * 1000);
       wayland::press_button (1);
       g_usleep (50000);
       wayland::release_button (1);
     }
+  s.last_activation_end = g_get_monotonic_time ();
   kill (s.program.pid, SIGCONT);
   EXPECT_TRUE (desk::wait_until ([&] { return portal.picks () == 2 && portal.closes () == 2; }))
       << portal.picks () << " picks, " << portal.closes () << " closes";
