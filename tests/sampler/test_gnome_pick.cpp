@@ -217,7 +217,7 @@ TEST_F (GnomePick, SpaceOnTheFocusedEyedropperOpensThePicker)
   Session s;
   ASSERT_NO_FATAL_FAILURE (s.start ());
   ASSERT_NO_FATAL_FAILURE (s.select (5));
-  ASSERT_TRUE (gnome_shell::focus (s.eyedropper)) << "the eyedropper never took the focus";
+  ASSERT_TRUE (desk::focus (s.eyedropper)) << "the eyedropper never took the focus";
   gnome_shell::key ("space");
   ASSERT_NO_FATAL_FAILURE (wait_for_picker ("Space on the focused eyedropper"));
   EXPECT_EQ (s.eyedropper.name (), "Sampling...");

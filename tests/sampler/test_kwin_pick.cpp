@@ -238,7 +238,7 @@ TEST_F (KWinPick, SpaceOnTheFocusedEyedropperOpensThePicker)
   const Patch patch ({ 1000, 600, 200, 160 }, { 240, 16, 99 });
   Session s;
   ASSERT_NO_FATAL_FAILURE (s.start ());
-  ASSERT_TRUE (kwin::focus (s.eyedropper)) << "the eyedropper never took the focus";
+  ASSERT_TRUE (desk::focus (s.eyedropper)) << "the eyedropper never took the focus";
   kwin::tap_key (KEY_SPACE);
   ASSERT_TRUE (s.picks.wait_until_up ()) << "Space opened no picker; " << s.what_it_shows ();
   kwin::move_pointer (patch.x (), patch.y ());

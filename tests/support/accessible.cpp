@@ -292,4 +292,22 @@ click (const Accessible &control)
   click_button (1);
 }
 
+bool
+focus (const Accessible &control)
+{
+  AtspiAccessible *a = static_cast<AtspiAccessible *> (control.object);
+  AtspiComponent *component = a ? atspi_accessible_get_component_iface (a) : nullptr;
+  if (!component)
+    return false;
+  atspi_component_grab_focus (component, nullptr);
+  g_object_unref (component);
+  return wait_until ([&] {
+    AtspiStateSet *states = atspi_accessible_get_state_set (a);
+    bool focused = states && atspi_state_set_contains (states, ATSPI_STATE_FOCUSED);
+    if (states)
+      g_object_unref (states);
+    return focused;
+  });
+}
+
 } // namespace desk

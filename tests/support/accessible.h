@@ -61,4 +61,8 @@ Accessible find_accessible (pid_t pid, const std::string &role, const std::strin
 // Real pointer input at the middle of a control.
 void click (const Accessible &control);
 
+// Gives a control the keyboard focus through the accessibility bus, as a screen reader's user
+// moves there; true once the control reports that it has the focus.
+bool focus (const Accessible &control);
+
 } // namespace desk

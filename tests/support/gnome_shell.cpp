@@ -324,24 +324,6 @@ click (const Window &w, const desk::Accessible &control, int hold_ms)
 }
 
 bool
-focus (const desk::Accessible &control)
-{
-  AtspiAccessible *a = static_cast<AtspiAccessible *> (control.object);
-  AtspiComponent *component = atspi_accessible_get_component_iface (a);
-  if (!component)
-    return false;
-  atspi_component_grab_focus (component, nullptr);
-  g_object_unref (component);
-  return desk::wait_until ([&] {
-    AtspiStateSet *states = atspi_accessible_get_state_set (a);
-    bool focused = states && atspi_state_set_contains (states, ATSPI_STATE_FOCUSED);
-    if (states)
-      g_object_unref (states);
-    return focused;
-  });
-}
-
-bool
 xwayland_running ()
 {
   const char *auth = g_getenv ("XAUTHORITY");

@@ -68,8 +68,6 @@ void move (std::uint64_t id, int x, int y);
 desk::Rect on_screen (const Window &w, const desk::Accessible &control);
 // Real pointer input at the middle of a control, held for hold_ms.
 void click (const Window &w, const desk::Accessible &control, int hold_ms = 60);
-// Gives a control the keyboard focus through the accessibility bus; true once it has it.
-bool focus (const desk::Accessible &control);
 
 // True while the shell's Xwayland runs: the one started with this desktop's XAUTHORITY.
 bool xwayland_running ();

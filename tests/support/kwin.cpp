@@ -420,24 +420,6 @@ square_at (int x, int y)
   return capture ({ x - 3, y - 3, 6, 6 }).pixels;
 }
 
-bool
-focus (const desk::Accessible &control)
-{
-  AtspiAccessible *a = static_cast<AtspiAccessible *> (control.object);
-  AtspiComponent *component = a ? atspi_accessible_get_component_iface (a) : nullptr;
-  if (!component)
-    return false;
-  atspi_component_grab_focus (component, nullptr);
-  g_object_unref (component);
-  return desk::wait_until ([&] {
-    AtspiStateSet *states = atspi_accessible_get_state_set (a);
-    bool focused = states && atspi_state_set_contains (states, ATSPI_STATE_FOCUSED);
-    if (states)
-      g_object_unref (states);
-    return focused;
-  });
-}
-
 desk::Image
 capture (desk::Rect area)
 {

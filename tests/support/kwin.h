@@ -50,10 +50,6 @@ void press_key (int code);
 void release_key (int code);
 void tap_key (int code);
 
-// Gives a control the keyboard focus through the accessibility bus, as a screen reader's user
-// moves there; true once the control reports that it has the focus.
-bool focus (const desk::Accessible &control);
-
 // The screen as KWin composes it, without the cursor; an empty image if it could not be taken.
 desk::Image capture (desk::Rect area);
 // The pixels of the 6 x 6 square of the screen around a point, as KWin composes it.
