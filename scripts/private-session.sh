@@ -31,22 +31,17 @@ use_test_environment () {
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 }
 
-# write_session_bus_config DIR writes DIR/session.conf, the configuration of a session bus
-# that starts no installed service. A desktop portal, a settings daemon or a file-system service
-# activated by the toolkit would change what the tests see and time; a test that needs a service
-# starts it itself.
-write_session_bus_config () {
-  local dir=$1
-  mkdir -p "$dir/services"
-  cat > "$dir/session.conf" <<CONF
+# write_bus_config FILE TYPE LISTEN EXTRA writes the configuration of a private bus that lets
+# its clients own, call and watch anything; EXTRA is more of it, as XML.
+write_bus_config () {
+  cat > "$1" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>session</type>
-  <keep_umask/>
-  <listen>unix:tmpdir=$dir</listen>
+  <type>$2</type>
+  <listen>$3</listen>
   <auth>EXTERNAL</auth>
-  <servicedir>$dir/services</servicedir>
+  $4
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -54,6 +49,17 @@ write_session_bus_config () {
   </policy>
 </busconfig>
 CONF
+}
+
+# write_session_bus_config DIR writes DIR/session.conf, the configuration of a session bus
+# that starts no installed service. A desktop portal, a settings daemon or a file-system service
+# activated by the toolkit would change what the tests see and time; a test that needs a service
+# starts it itself.
+write_session_bus_config () {
+  local dir=$1
+  mkdir -p "$dir/services"
+  write_bus_config "$dir/session.conf" session "unix:tmpdir=$dir" \
+    "<keep_umask/><servicedir>$dir/services</servicedir>"
 }
 
 # Everything started in a desktop carries this mark in its environment, so that stop_marked can

@@ -93,21 +93,8 @@ namespaced)
 
   # The shell asks the system bus for logind, accounts and the rest: a bus of its own answers
   # that none of them is there.
-  cat > "$work_dir/system/system.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=$work_dir/system/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+  write_bus_config "$work_dir/system/system.conf" system "unix:path=$work_dir/system/bus" \
+    '<policy context="default"><allow user="*"/></policy>'
   env "$desktop_mark" dbus-daemon --config-file="$work_dir/system/system.conf" --nofork \
     --nopidfile 2> >(grep -v 'fd limit' >&2) &
   system_bus_pid=$!
