@@ -147,9 +147,10 @@ printf '1:name=systemd:%s\n0::%s\n' "$unit_cgroup" "$unit_cgroup" > "$work_dir/u
 printf '1:name=systemd:/\n0::/\n' > "$work_dir/no-unit-cgroup"
 # shellcheck disable=SC2016
 as_unit='mount --bind "$0" /proc/$$/cgroup 2>/dev/null; exec "$@"'
-# Up once Eval answers and the start-up animation has ended. Now and then (two starts in about
-# 120 here, six at a time) the shell stops half-way through its start and answers nothing:
-# it is then started once more.
+# Up once Eval answers and the start-up animation has ended. Now and then (about one start in
+# 40 here, twelve at a time) the shell stops half-way through its start and answers nothing:
+# its main thread waits in g_spawn_async for a child that never reaches its exec. It is then
+# started once more, with the Wayland socket and lock that the stopped one left removed.
 start_shell () {
   (
     ulimit -c 0
@@ -172,7 +173,8 @@ if ! start_shell; then
   # The accessibility bus goes with the shell that is stopped; both start anew.
   stop_and_wait "$shell_pid" "${pids[@]}"
   pids=()
-  rm -f "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*
+  rm -f "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* "$XDG_RUNTIME_DIR/gnome-test" \
+    "$XDG_RUNTIME_DIR/gnome-test.lock"
   start_accessibility_bus
   # The bus may still hold the stopped shell's name for a moment.
   start_shell --replace || fail "the shell did not start in time"
