@@ -73,7 +73,7 @@ main (int argc, char **argv)
       std::fprintf (stderr, "usage: %s PROGRAM\n", argv[0]);
       return 2;
     }
-  const std::string why = gnome_shell::unavailable ();
+  const std::string why = desktop::unavailable ();
   if (!why.empty ())
     {
       std::fprintf (stderr, "no GNOME Shell desktop: %s\n", why.c_str ());

@@ -15,14 +15,15 @@ run_packages="g++ meson ninja-build pkg-config libgtk-3-dev gtk-update-icon-cach
 test_packages="$run_packages libgtest-dev libx11-dev libxtst-dev libxfixes-dev libatspi2.0-dev xvfb xauth openbox dbus
   dbus-x11 at-spi2-core xdotool xclip x11-utils x11-xserver-utils imagemagick
   parcellite picom desktop-file-utils appstream clang-format librsvg2-bin librsvg2-common
-  sway swaybg xwayland grim libjson-glib-dev libwayland-dev libwayland-bin
+  sway swaybg xwayland grim wtype libjson-glib-dev libwayland-dev libwayland-bin
   gnome-shell mutter xdg-desktop-portal-gnome libglib2.0-bin libgdk-pixbuf-2.0-dev
   xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire slurp
   ibus ibus-gtk3"
 # The private KDE desktop (scripts/with-kwin.sh): KWin composes with OpenGL in software
-# (Mesa's llvmpipe), its launcher is Python, KDE's portal back end is a Qt Wayland client.
+# (Mesa's llvmpipe), its launcher is Python, KDE's portal back end is a Qt Wayland client, and
+# KWin draws its windows' title bars and shadows with Breeze, as on every KDE Plasma.
 test_packages="$test_packages kwin-wayland libgl1-mesa-dri python3 qtwayland5
-  xdg-desktop-portal-kde plasma-wayland-protocols"
+  xdg-desktop-portal-kde plasma-wayland-protocols kwin-style-breeze"
 bench_packages="$test_packages valgrind"
 fuzz_packages="clang libclang-rt-14-dev pkg-config libglib2.0-dev"
 

@@ -1,5 +1,13 @@
-# Sourced by the private desktops (with-desktop.sh, with-wayland.sh, with-gnome.sh) and by
-# with-test-environment.sh.
+# Sourced by the private desktops (with-desktop.sh, with-wayland.sh, with-gnome.sh,
+# with-kwin.sh) and by with-test-environment.sh: the skeleton every private desktop shares.
+#
+# A desktop script runs in two stages. Outside, it makes a work directory, calls
+# use_test_environment, starts what must run outside the session bus (an X server on
+# take_display's free number, a compositor), and calls run_in_session, which starts a private
+# D-Bus session and runs the script again inside it as "SCRIPT --inner ARG...". Inside
+# (in_session_stage), it starts the session's services, waiting for each with wait_for and
+# on_bus, then the command. Where the desktop cannot run on this machine, without_desktop runs
+# the command alone, with HUEVANE_DESKTOP_UNAVAILABLE saying why, and the tests skip.
 #
 # use_test_environment DIR makes the environment of everything started from here on the same
 # on every machine, whatever desktop session the caller runs in: nothing of that session
@@ -91,4 +99,79 @@ start_accessibility_bus () {
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     pids+=($!)
   fi
+}
+
+# wait_for [--while PID] SECONDS COMMAND [ARG...] runs the command every 25 ms until it succeeds
+# (0), the seconds have passed (1), or the process PID has ended (1). A loaded machine may take
+# many seconds over each step of a desktop's start.
+wait_for () {
+  local pid=
+  if [ "$1" = --while ]; then
+    pid=$2
+    shift 2
+  fi
+  local deadline=$((SECONDS + $1))
+  shift
+  while :; do
+    "$@" && return 0
+    [ -z "$pid" ] || kill -0 "$pid" 2>/dev/null || return 1
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.025
+  done
+}
+
+# on_bus NAME: true when NAME has an owner on the session bus.
+on_bus () {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
+}
+
+# without_desktop REASON COMMAND [ARG...] runs the command alone in the test environment, told
+# why it has no desktop, so that its tests skip rather than fail; exits with its status.
+without_desktop () {
+  local why=$1 dir status
+  shift
+  echo "$(basename "$0" .sh): $why; the command runs without a desktop" >&2
+  dir=$(mktemp -d)
+  use_test_environment "$dir"
+  HUEVANE_DESKTOP_UNAVAILABLE=$why "$@"
+  status=$?
+  rm -rf "$dir"
+  exit $status
+}
+
+# take_display START [ARG...] calls START ARG... N for each X display number N from 90 on whose
+# lock file and socket are absent, until one call succeeds: START has then started a server
+# that holds display N, and take_display sets display=:N. Several runs may look at once: START
+# fails when another run took the number first, and the next is tried.
+take_display () {
+  local n
+  for n in $(seq 90 400); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    if "$@" "$n"; then
+      display=:$n
+      return 0
+    fi
+  done
+  return 1
+}
+
+# in_session_stage ARG...: true when the script runs inside its session (run_in_session).
+in_session_stage () {
+  [ "${1:-}" = --inner ] && [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]
+}
+
+# run_in_session DIR ARG... writes DIR/session.conf (a session bus that starts no installed
+# service), and runs this script again inside that session as "SCRIPT --inner ARG...", with
+# HUEVANE_DESKTOP_DIR=DIR; exits with its status. In the background, so that a signal to this
+# script is handled at once, not after the command.
+run_in_session () {
+  local dir=$1
+  shift
+  write_session_bus_config "$dir"
+  env "$desktop_mark" HUEVANE_DESKTOP_INNER=1 HUEVANE_DESKTOP_DIR="$dir" \
+    dbus-run-session --config-file="$dir/session.conf" -- "$0" --inner "$@" \
+    <&0 2> >(grep -v -e 'fd limit' -e 'monitor' >&2) &
+  wait $!
+  exit $?
 }

@@ -11,6 +11,8 @@
 set -u
 . "$(dirname "$0")/private-session.sh"
 
+inner=0
+in_session_stage "$@" && inner=1 && shift
 scale=1
 size=1280x1024
 depth=24
@@ -23,12 +25,13 @@ while [ $# -gt 0 ]; do
     --depth) depth=$2; shift 2 ;;
     --framebuffer) framebuffer=1; shift ;;
     --no-wm) wm=0; shift ;;
-    --inner) shift; break ;;
     *) break ;;
   esac
 done
 
-if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
+wm_running () { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+if [ "$inner" = 1 ]; then
   # Inside the D-Bus session: the accessibility bus and the window manager, then the command.
   pids=()
   stop_all () { stop_and_wait "${pids[@]}"; }
@@ -37,15 +40,11 @@ if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
   if [ "$wm" = 1 ]; then
     openbox --sm-disable >/dev/null 2>&1 &
     pids+=($!)
-    # Wait until openbox has claimed the screen, so windows are managed from the start.
-    for _ in $(seq 1 1200); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-      sleep 0.025
-    done
+    # Windows are managed from the start once openbox has claimed the screen.
+    wait_for --while "${pids[-1]}" 30 wm_running
   fi
   "$@"
-  status=$?
-  exit $status
+  exit $?
 fi
 
 xvfb_pid=
@@ -71,33 +70,23 @@ if [ "$framebuffer" = 1 ]; then
   export HUEVANE_FRAMEBUFFER=$fb_dir/Xvfb_screen0
 fi
 
-# Several runs may look for a display at once: a number whose server fails to start is
-# simply passed over.
-for n in $(seq 90 400); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" "${xvfb_args[@]}" -nolisten tcp -noreset >/dev/null 2>&1 &
+# Xvfb on display N, up once its socket is there; the socket may be another run's server on
+# the same number, but ours holds the lock file.
+start_xvfb () {
+  Xvfb ":$1" "${xvfb_args[@]}" -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
-  # A loaded machine may take seconds to start a server; wait up to 30.
-  for _ in $(seq 1 1200); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.025
-  done
-  # The socket may be another run's server on the same number: ours holds the lock file.
-  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ] \
-    && [ "$(tr -d ' \n' < "/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb_pid" ]; then
-    display=":$n"
-    break
+  if wait_for --while "$xvfb_pid" 30 test -e "/tmp/.X11-unix/X$1" \
+    && [ "$(tr -d ' \n' < "/tmp/.X$1-lock" 2>/dev/null)" = "$xvfb_pid" ]; then
+    return 0
   fi
-  # Not ours, or not up in time: stop our server, if it still runs, before trying the next.
   kill "$xvfb_pid" 2>/dev/null
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=
-done
-if [ -z "$xvfb_pid" ]; then
-  echo "with-desktop: could not start Xvfb on any display" >&2
-  exit 1
-fi
+  return 1
+}
+command -v Xvfb >/dev/null || without_desktop "Xvfb is not installed" "$@"
+display=
+take_display start_xvfb || { echo "with-desktop: could not start Xvfb on any display" >&2; exit 1; }
 
 export DISPLAY=$display
 export GDK_BACKEND=x11
@@ -107,12 +96,4 @@ fi
 args=()
 [ "$wm" = 0 ] && args+=(--no-wm)
 
-# A session bus that starts no installed service.
-write_session_bus_config "$bus_dir"
-
-# In the background, so that a signal to this script is handled at once, not after the command.
-env "$desktop_mark" HUEVANE_DESKTOP_INNER=1 \
-  dbus-run-session --config-file="$bus_dir/session.conf" -- "$0" "${args[@]}" --inner "$@" \
-  <&0 2> >(grep -v 'fd limit' >&2) &
-wait $!
-exit $?
+run_in_session "$bus_dir" "${args[@]}" "$@"

@@ -17,25 +17,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/private-session.sh"
 
 stage=outside
-case "${1:-}" in
-  --namespaced) stage=namespaced; shift ;;
-  --inner) stage=inner; shift ;;
-esac
-
-# The command alone in the test environment, told why it has no desktop, so that it can skip
-# rather than fail.
-without_desktop () {
-  echo "with-gnome: $1; the command runs without a desktop" >&2
-  local dir status
-  dir=$(mktemp -d)
-  use_test_environment "$dir"
-  export HUEVANE_DESKTOP_UNAVAILABLE="$1"
+if in_session_stage "$@"; then
+  stage=inner
   shift
-  "$@"
-  status=$?
-  rm -rf "$dir"
-  exit $status
-}
+elif [ "${1:-}" = --namespaced ]; then
+  stage=namespaced
+  shift
+fi
 
 case "$stage" in
 outside)
@@ -98,10 +86,7 @@ namespaced)
   env "$desktop_mark" dbus-daemon --config-file="$work_dir/system/system.conf" --nofork \
     --nopidfile 2> >(grep -v 'fd limit' >&2) &
   system_bus_pid=$!
-  for _ in $(seq 1 1200); do
-    [ -S "$work_dir/system/bus" ] && break
-    sleep 0.025
-  done
+  wait_for 30 test -S "$work_dir/system/bus"
 
   # Warnings are fatal for the command only: the shell and its services warn as they start.
   export HUEVANE_COMMAND_G_DEBUG=${G_DEBUG:-}
@@ -109,19 +94,13 @@ namespaced)
   export XDG_SESSION_TYPE=wayland
   export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work_dir/system/bus
   export XDG_CURRENT_DESKTOP=GNOME
-  export HUEVANE_GNOME_DIR=$work_dir
-  write_session_bus_config "$work_dir"
-  env "$desktop_mark" HUEVANE_DESKTOP_INNER=1 \
-    dbus-run-session --config-file="$work_dir/session.conf" -- "$0" --inner "$@" \
-    <&0 2> >(grep -v 'fd limit' >&2) &
-  wait $!
-  exit $?
+  run_in_session "$work_dir" "$@"
   ;;
 esac
 
 # Inside the session bus: the accessibility bus, the shell, the portal, then the command.
-work_dir=$HUEVANE_GNOME_DIR
-unset HUEVANE_GNOME_DIR HUEVANE_DESKTOP_INNER
+work_dir=$HUEVANE_DESKTOP_DIR
+unset HUEVANE_DESKTOP_DIR HUEVANE_DESKTOP_INNER
 pids=()
 shell_pid=
 # The portal's back end crashes when the shell goes first. A run that fails shows the end of
@@ -148,14 +127,9 @@ fail () {
 }
 
 # A loaded machine may take many seconds over each step; none waits more than a minute.
+#   wait_for_name NAME LOG     (LOG: the log of the program that should take NAME)
 wait_for_name () {
-  local deadline=$((SECONDS + 60))
-  while [ $SECONDS -lt $deadline ]; do
-    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-      --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true && return 0
-    sleep 0.05
-  done
-  fail "nothing took $1 on the session bus in time" "$2"
+  wait_for 60 on_bus "$1" || fail "nothing took $1 on the session bus in time" "$2"
 }
 
 shell_call () {
@@ -173,9 +147,10 @@ printf '1:name=systemd:%s\n0::%s\n' "$unit_cgroup" "$unit_cgroup" > "$work_dir/u
 printf '1:name=systemd:/\n0::/\n' > "$work_dir/no-unit-cgroup"
 # shellcheck disable=SC2016
 as_unit='mount --bind "$0" /proc/$$/cgroup 2>/dev/null; exec "$@"'
-# Up once Eval answers and the start-up animation has ended. Now and then (two starts in about
-# 120 here, six at a time) the shell stops half-way through its start and answers nothing:
-# it is then started once more.
+# Up once Eval answers and the start-up animation has ended. Now and then (about one start in
+# 40 here, twelve at a time) the shell stops half-way through its start and answers nothing:
+# its main thread waits in g_spawn_async for a child that never reaches its exec. It is then
+# started once more, with the Wayland socket and lock that the stopped one left removed.
 start_shell () {
   (
     ulimit -c 0
@@ -198,7 +173,8 @@ if ! start_shell; then
   # The accessibility bus goes with the shell that is stopped; both start anew.
   stop_and_wait "$shell_pid" "${pids[@]}"
   pids=()
-  rm -f "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*
+  rm -f "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* "$XDG_RUNTIME_DIR/gnome-test" \
+    "$XDG_RUNTIME_DIR/gnome-test.lock"
   start_accessibility_bus
   # The bus may still hold the stopped shell's name for a moment.
   start_shell --replace || fail "the shell did not start in time"

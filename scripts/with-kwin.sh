@@ -21,42 +21,44 @@ kde_backend=$(ls /usr/lib/*/libexec/xdg-desktop-portal-kde /usr/libexec/xdg-desk
 kwin_flags=(--virtual --width 1280 --height 1024 --no-lockscreen --no-global-shortcuts
   --no-kactivities)
 
-if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
+if in_session_stage "$@"; then
   # Inside the D-Bus session: the compositor, the accessibility bus and the portal, then the
   # command.
-  work_dir=$1
   shift
+  work_dir=$HUEVANE_DESKTOP_DIR
   pids=()
   stop_all () { stop_and_wait "${pids[@]}"; }
   trap stop_all EXIT
-  on_bus () {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-      org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
-  }
-  KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
-    LIBGL_ALWAYS_SOFTWARE=1 KWIN_COMPOSE=O2 \
-    setpriv --pdeathsig TERM /usr/bin/python3 "$here/kwin-x-sockets.py" \
-    "$work_dir/x-display" "$work_dir/xauthority" "$work_dir/kwin_wayland" "${kwin_flags[@]}" \
-    --socket wayland-huevane >"$work_dir/kwin.log" 2>&1 &
-  kwin_pid=$!
-  pids+=($kwin_pid)
-  echo "$kwin_pid" >"$work_dir/kwin.pid"
-  # A loaded machine may take many seconds to start the compositor and its Xwayland; wait up
-  # to 60 for KWin on the bus, its Wayland socket, and the X display answering.
+  # KWin and its Xwayland on display N; up once KWin is on the bus, its Wayland socket is
+  # there and the X display answers.
   export WAYLAND_DISPLAY=wayland-huevane
   export XAUTHORITY=$work_dir/xauthority
-  up=0
-  for _ in $(seq 1 2400); do
-    kill -0 "$kwin_pid" 2>/dev/null || break
-    if [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && [ -e "$work_dir/x-display" ] \
+  kwin_up () {
+    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && [ -e "$work_dir/x-display" ] \
       && DISPLAY=$(cat "$work_dir/x-display") xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null \
-      | grep -q 'window id' && on_bus org.kde.KWin; then
-      up=1
-      break
-    fi
-    sleep 0.025
-  done
-  if [ "$up" != 1 ]; then
+      | grep -q 'window id' && on_bus org.kde.KWin
+  }
+  start_kwin () {
+    KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+      LIBGL_ALWAYS_SOFTWARE=1 KWIN_COMPOSE=O2 \
+      setpriv --pdeathsig TERM /usr/bin/python3 "$here/kwin-x-sockets.py" "$1" \
+      "$work_dir/x-display" "$work_dir/xauthority" "$work_dir/kwin_wayland" "${kwin_flags[@]}" \
+      --socket wayland-huevane >"$work_dir/kwin.log" 2>&1 &
+    kwin_pid=$!
+    echo "$kwin_pid" >"$work_dir/kwin.pid"
+    wait_for --while "$kwin_pid" 60 test -e "$work_dir/x-display" && return 0
+    # The launcher gives up a number another server took first (status 3); anything else is
+    # KWin failing, which the next number would not mend.
+    wait "$kwin_pid"
+    [ $? = 3 ] && return 1
+    echo "with-kwin: KWin did not start" >&2
+    cat "$work_dir/kwin.log" >&2
+    exit 1
+  }
+  display=
+  take_display start_kwin || { echo "with-kwin: no free X display" >&2; exit 1; }
+  pids+=($kwin_pid)
+  if ! wait_for --while "$kwin_pid" 60 kwin_up; then
     echo "with-kwin: KWin did not start" >&2
     cat "$work_dir/kwin.log" >&2
     exit 1
@@ -68,7 +70,7 @@ if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
     cat "$work_dir/kwin.log" >&2
     exit 1
   fi
-  export DISPLAY=$(cat "$work_dir/x-display")
+  export DISPLAY=$display
   export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland
 
   start_accessibility_bus
@@ -76,19 +78,12 @@ if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
   # frontend looks its back ends up as it starts, so the back end goes first. They are Qt and
   # GLib programs, not the program under test: their toolkits' warnings fail nothing.
   portal_env=(env -u G_DEBUG QT_QPA_PLATFORM=wayland)
-  "${portal_env[@]}" "$kde_backend" \
-    >"$work_dir/portal-kde.log" 2>&1 &
+  "${portal_env[@]}" "$kde_backend" >"$work_dir/portal-kde.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 1 2400); do
-    on_bus org.freedesktop.impl.portal.desktop.kde && break
-    sleep 0.025
-  done
+  wait_for --while "${pids[-1]}" 60 on_bus org.freedesktop.impl.portal.desktop.kde
   "${portal_env[@]}" /usr/libexec/xdg-desktop-portal >"$work_dir/portal.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 1 2400); do
-    on_bus org.freedesktop.portal.Desktop && break
-    sleep 0.025
-  done
+  wait_for --while "${pids[-1]}" 60 on_bus org.freedesktop.portal.Desktop
   if ! on_bus org.freedesktop.portal.Desktop || ! on_bus org.freedesktop.impl.portal.desktop.kde
   then
     echo "with-kwin: the desktop portal did not start" >&2
@@ -136,15 +131,6 @@ fi
 for program in "$kde_backend" /usr/libexec/xdg-desktop-portal; do
   [ -x "$program" ] || unavailable="the desktop portal or its KDE back end is not installed"
 done
-if [ -n "$unavailable" ]; then
-  HUEVANE_DESKTOP_UNAVAILABLE=$unavailable "$@"
-  exit $?
-fi
+[ -z "$unavailable" ] || without_desktop "$unavailable" "$@"
 
-write_session_bus_config "$work_dir"
-
-env "$desktop_mark" HUEVANE_DESKTOP_INNER=1 \
-  dbus-run-session --config-file="$work_dir/session.conf" -- "$0" "$work_dir" "$@" \
-  <&0 2> >(grep -v -e 'fd limit' -e 'monitor' >&2) &
-wait $!
-exit $?
+run_in_session "$work_dir" "$@"

@@ -7,17 +7,20 @@
 #   scripts/with-wayland.sh [--no-xwayland] [--bg RRGGBB] COMMAND [ARG...]
 #
 # The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SWAYSOCK, DISPLAY (the compositor's Xwayland,
-# open to this user) and GDK_BACKEND=wayland.
+# open to this user) and GDK_BACKEND=wayland. Where sway or its tools are not installed, the
+# command runs without a desktop, with HUEVANE_DESKTOP_UNAVAILABLE saying why, so that it can
+# skip.
 set -u
 . "$(dirname "$0")/private-session.sh"
 
+inner=0
+in_session_stage "$@" && inner=1 && shift
 xwayland=1
 bg=404040
 while [ $# -gt 0 ]; do
   case "$1" in
     --no-xwayland) xwayland=0; shift ;;
     --bg) bg=$2; shift 2 ;;
-    --inner) shift; break ;;
     *) break ;;
   esac
 done
@@ -33,7 +36,7 @@ if [ "$compositor_uid" = 0 ]; then
   as_compositor=(setpriv --reuid=$compositor_uid --regid=$compositor_gid --clear-groups)
 fi
 
-if [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]; then
+if [ "$inner" = 1 ]; then
   # Inside the D-Bus session: the accessibility bus, then the command.
   pids=()
   stop_all () { stop_and_wait "${pids[@]}"; }
@@ -58,6 +61,12 @@ cleanup () {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+for program in sway swaymsg grim wtype; do
+  command -v "$program" >/dev/null || without_desktop "$program is not installed" "$@"
+done
+[ "$xwayland" = 0 ] || command -v Xwayland >/dev/null \
+  || without_desktop "Xwayland is not installed" "$@"
 
 work_dir=$(mktemp -d)
 chmod 755 "$work_dir"
@@ -105,13 +114,7 @@ env "$desktop_mark" "${cursor_path[@]}" \
   "${as_compositor[@]}" setpriv --pdeathsig TERM sway -c "$work_dir/sway.conf" >"$work_dir/sway.log" 2>&1 &
 sway_pid=$!
 
-# A loaded machine may take seconds to start the compositor; wait up to 30.
-for _ in $(seq 1 1200); do
-  [ -e "$runtime_dir/compositor.env" ] && break
-  kill -0 "$sway_pid" 2>/dev/null || break
-  sleep 0.025
-done
-if ! [ -e "$runtime_dir/compositor.env" ]; then
+if ! wait_for --while "$sway_pid" 30 test -e "$runtime_dir/compositor.env"; then
   echo "with-wayland: the compositor did not start" >&2
   cat "$work_dir/sway.log" >&2
   exit 1
@@ -124,13 +127,11 @@ if [ "$xwayland" = 1 ]; then
   display=$(value_of DISPLAY)
   n=${display#:}
   # Xwayland serves its socket before it takes clients; xhost returns once it does.
-  for _ in $(seq 1 1200); do
-    [ -S "/tmp/.X11-unix/X$n" ] && DISPLAY=$display "${as_compositor[@]}" xhost "+si:localuser:$(id -un)" \
-      >/dev/null 2>&1 && break
-    kill -0 "$sway_pid" 2>/dev/null || break
-    sleep 0.025
-  done
-  if ! DISPLAY=$display "${as_compositor[@]}" xhost >/dev/null 2>&1; then
+  open_display () {
+    [ -S "/tmp/.X11-unix/X$n" ] \
+      && DISPLAY=$display "${as_compositor[@]}" xhost "+si:localuser:$(id -un)" >/dev/null 2>&1
+  }
+  if ! wait_for --while "$sway_pid" 30 open_display; then
     echo "with-wayland: Xwayland did not start" >&2
     exit 1
   fi
@@ -143,10 +144,4 @@ export GDK_BACKEND=wayland
 if [ -n "$display" ]; then export DISPLAY=$display; else unset DISPLAY; fi
 
 # The same private bus as on the X11 desktop: no installed service is activated on it.
-write_session_bus_config "$work_dir"
-
-env "$desktop_mark" HUEVANE_DESKTOP_INNER=1 \
-  dbus-run-session --config-file="$work_dir/session.conf" -- "$0" --inner "$@" \
-  <&0 2> >(grep -v -e 'fd limit' -e 'monitor' >&2) &
-wait $!
-exit $?
+run_in_session "$work_dir" "$@"

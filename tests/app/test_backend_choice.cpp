@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "desktop.h"
 #include "files.h"
 #include "processes.h"
-#include "wayland.h"
 
 TEST (BackendChoice, X11UnderXwaylandUnlessTheUserChoosesOrThereIsNoXDisplay)
 {
+  SKIP_WITHOUT_DESKTOP ();
   struct Case
   {
     const char *what;
@@ -33,20 +34,13 @@ TEST (BackendChoice, X11UnderXwaylandUnlessTheUserChoosesOrThereIsNoXDisplay)
       desk::TempDir home;
       desk::Process program;
       desk::spawn_huevane (program, home.path, {}, c.env);
-      std::optional<wayland::Window> w = wayland::wait_for_window (program.pid);
+      std::optional<desktop::Window> w = desktop::wait_for_window (program.pid);
       ASSERT_TRUE (w) << "the program's window never showed";
-      // The compositor gives an X11 window a class and a Wayland one an app_id.
-      if (c.on_x11)
-        {
-          EXPECT_EQ (w->wm_class, "io.github.huevane.Huevane");
-          EXPECT_EQ (w->app_id, "");
-        }
-      else
-        {
-          EXPECT_EQ (w->app_id, "io.github.huevane.Huevane");
-          EXPECT_EQ (w->wm_class, "");
-        }
-      wayland::close_window (program.pid);
+      // The compositor tells which shell the window came through; either way the window
+      // carries the program's name (an X11 window as its class, a Wayland one as its app_id).
+      EXPECT_EQ (w->x11, c.on_x11);
+      EXPECT_EQ (w->app_id, "io.github.huevane.Huevane");
+      desktop::close_window (*w);
       ASSERT_TRUE (program.wait_exit ());
       EXPECT_TRUE (program.exited_with (0));
       EXPECT_EQ (program.stdout_text () + program.stderr_text (), "");

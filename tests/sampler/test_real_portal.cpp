@@ -9,26 +9,17 @@
 #include <vector>
 
 #include "accessible.h"
+#include "desktop.h"
 #include "files.h"
 #include "oracles.h"
 #include "processes.h"
 #include "real_portal.h"
-#include "screen.h"
 #include "waiting.h"
-#include "wayland.h"
 
 namespace
 {
 
 const char *const idle_label = "🔍 Sample (hold)";
-
-// One pixel of the screen as the compositor captures it; none when the capture failed.
-std::optional<Rgb>
-pixel_at (int x, int y)
-{
-  std::vector<Rgb> p = wayland::capture ({ x, y, 1, 1 }).pixels;
-  return p.empty () ? std::nullopt : std::optional<Rgb> (p[0]);
-}
 
 std::string
 shown (std::optional<Rgb> c)
@@ -52,12 +43,11 @@ const PickCase cases[] = {
 
 TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
 {
-  const std::string missing = real_portal::missing_program ();
-  if (!missing.empty ())
-    GTEST_SKIP () << missing << " is not installed";
+  SKIP_WITHOUT_DESKTOP ();
+  DESKTOP_SKIP_IF (real_portal::missing_program ());
 
   // The pointer joins the seat before any client, so every client sees it from the start.
-  wayland::move_pointer (0, 0);
+  desktop::move_pointer (0, 0);
   real_portal::Stack portal;
   ASSERT_TRUE (portal.ready ()) << portal.output ();
 
@@ -67,25 +57,18 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
   desk::write_file (palette_path, desk::distinct_palette_text ());
   desk::Process program;
   desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
-  std::optional<wayland::Window> window = wayland::wait_for_window (program.pid);
+  std::optional<desktop::Window> window = desktop::wait_for_window (program.pid);
   ASSERT_TRUE (window) << "the program's window never showed";
   desk::Accessible rgb = desk::find_accessible (program.pid, "text", "RGB value");
   desk::Accessible hex = desk::find_accessible (program.pid, "text", "Hex value");
   desk::Accessible eyedropper = desk::find_accessible (program.pid, "push button", idle_label);
   ASSERT_TRUE (rgb && hex && eyedropper);
-  auto on_screen = [&] (const desk::Accessible &c) {
-    desk::Rect r = c.extents_in_window ();
-    return desk::Rect{ window->rect.x + r.x, window->rect.y + r.y, r.width, r.height };
-  };
-  auto click = [&] (const desk::Accessible &c) {
-    desk::Rect r = on_screen (c);
-    wayland::click_at (r.x + r.width / 2, r.y + r.height / 2);
-  };
+  auto click = [&] (const desk::Accessible &c) { desktop::click (*window, c); };
 
   // The colour is clicked on the desktop's background, well clear of the window.
   const int x = 1200, y = 960;
-  ASSERT_TRUE (x >= window->rect.x + window->rect.width
-               || y >= window->rect.y + window->rect.height)
+  ASSERT_TRUE (x >= window->frame.x + window->frame.width
+               || y >= window->frame.y + window->frame.height)
       << "the window covers the painted point";
 
   std::vector<std::string> expected_lines = desk::lines_of (desk::distinct_palette_text ());
@@ -97,9 +80,9 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
                                 expected::hex_readout (c.painted), "solid_color" }));
       // With the pointer on the point, a capture must still show the paint: the compositor
       // draws the cursor into captures, so it needs a transparent cursor theme.
-      wayland::move_pointer (x, y);
-      ASSERT_TRUE (desk::wait_until ([&] { return pixel_at (x, y) == c.painted; }))
-          << "the painted point shows " << shown (pixel_at (x, y))
+      desktop::move_pointer (x, y);
+      ASSERT_TRUE (desk::wait_until ([&] { return desktop::pixel_at (x, y) == c.painted; }))
+          << "the painted point shows " << shown (desktop::pixel_at (x, y))
           << "; is XCURSOR_PATH a transparent theme, as for the compositor?";
 
       desk::Accessible swatch = desk::find_accessible (program.pid, "push button",
@@ -115,13 +98,13 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
       ASSERT_TRUE (desk::wait_until ([&] { return eyedropper.name () == "Sampling..."; }));
       // The picker's overlay tints the screen once it is up to take the click.
       ASSERT_TRUE (desk::wait_until ([&] {
-        std::optional<Rgb> p = pixel_at (x, y);
-        return portal.picker_running () && p && *p != c.painted;
+        std::optional<Rgb> p = desktop::pixel_at (x, y);
+        return desktop::picker_up () && p && *p != c.painted;
       })) << "the desktop's picker never showed\n"
           << portal.output ();
       EXPECT_EQ (desk::lines_of (desk::read_file (palette_path)), expected_lines)
           << "the release on the eyedropper stored a colour";
-      wayland::click_at (x, y);
+      desktop::click_at (x, y);
 
       ASSERT_TRUE (desk::wait_until ([&] { return eyedropper.name () == idle_label; }))
           << "the pick never ended\n"
@@ -131,10 +114,10 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
       })) << "the readout shows "
           << rgb.text ();
       EXPECT_EQ (hex.text (), expected::hex_readout (c.painted));
-      desk::Rect s = on_screen (swatch);
+      desk::Rect s = desktop::on_screen (*window, swatch);
       std::vector<Rgb> pixels;
       EXPECT_TRUE (desk::wait_until ([&] {
-        pixels = wayland::capture ({ s.x + s.width / 2 - 3, s.y + s.height / 2 - 3, 6, 6 }).pixels;
+        pixels = desktop::square_at (s.x + s.width / 2, s.y + s.height / 2);
         return pixels == std::vector<Rgb> (36, c.painted);
       })) << "the swatch shows "
           << (pixels.empty () ? "nothing" : expected::rgb_readout (pixels[0]));

@@ -12,15 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "accessible.h"
+#include "desktop.h"
 #include "files.h"
 #include "oracles.h"
+#include "pick_session.h"
 #include "portal_double.h"
-#include "processes.h"
-#include "screen.h"
 #include "waiting.h"
-#include "wayland.h"
 
+using pick::idle_label;
+using pick::palette_with;
+using pick::sampling_label;
 using portal_double::Answer;
 using portal_double::Decoy;
 using portal_double::Portal;
@@ -29,22 +30,11 @@ using portal_double::Script;
 namespace
 {
 
-const char *const idle_label = "🔍 Sample (hold)";
-const char *const sampling_label = "Sampling...";
 // Longer than the toolkit's double-click time (400 ms unless the desktop sets another).
 const int beyond_double_click_ms = 600;
 
 // Swatch 5, the one the tests select: line 5 of the palette.
 const Rgb swatch_colour = desk::distinct_palette_colour (5);
-
-// The palette file with swatch 5 holding the colour (none: the file as it was written).
-std::string
-palette_with (std::optional<Rgb> c)
-{
-  if (!c)
-    return desk::distinct_palette_text ();
-  return desk::distinct_palette_text (5, desk::palette_line (*c));
-}
 
 bool
 on_x11 ()
@@ -52,74 +42,11 @@ on_x11 ()
   return g_strcmp0 (g_getenv ("GDK_BACKEND"), "x11") == 0;
 }
 
-// One run of the program in a HOME of its own.
-struct Session
+// One run of the program in a HOME of its own, where sway places its window, swatch 5 selected
+// with a click; the pick goes to the portal's stand-in.
+struct Session : pick::Session
 {
-  desk::TempDir home;
-  desk::Process program;
-  wayland::Window window;
-  desk::Accessible rgb, hex, eyedropper, swatch;
   mutable gint64 last_activation_end = 0;
-
-  std::string
-  palette_path () const
-  {
-    return home / ".config/HuevaneColours";
-  }
-
-  // The program with the palette above, swatch 5 selected with a click.
-  void
-  start ()
-  {
-    // The pointer joins the seat before the program starts, so it sees the pointer's first
-    // entry into its window.
-    wayland::move_pointer (0, 0);
-    g_mkdir_with_parents ((home / ".config").c_str (), 0755);
-    desk::write_file (palette_path (), desk::distinct_palette_text ());
-    desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
-    std::optional<wayland::Window> w = wayland::wait_for_window (program.pid);
-    ASSERT_TRUE (w) << "the program's window never showed";
-    window = *w;
-    rgb = desk::find_accessible (program.pid, "text", "RGB value");
-    hex = desk::find_accessible (program.pid, "text", "Hex value");
-    eyedropper = desk::find_accessible (program.pid, "push button", idle_label);
-    swatch = desk::find_accessible (program.pid, "push button", "Swatch 5");
-    ASSERT_TRUE (rgb && hex && eyedropper && swatch);
-    // A click that a slow program's window was not ready for (seen under Xwayland on a loaded
-    // machine) is made again, where the compositor shows the window now: its first place may
-    // be one it had before it was floated.
-    auto selected = [&] { return rgb.text () == expected::rgb_readout (swatch_colour); };
-    for (int tries = 0; tries < 3 && !selected (); tries++)
-      {
-        if (std::optional<wayland::Window> now = wayland::wait_for_window (program.pid))
-          window = *now;
-        click (swatch);
-        desk::wait_until (selected, 3000);
-      }
-    ASSERT_TRUE (selected ()) << "the click on swatch 5 did not select it";
-  }
-
-  desk::Rect
-  on_screen (const desk::Accessible &c) const
-  {
-    desk::Rect r = c.extents_in_window ();
-    return { window.rect.x + r.x, window.rect.y + r.y, r.width, r.height };
-  }
-
-  void
-  move_to (const desk::Accessible &c) const
-  {
-    desk::Rect r = on_screen (c);
-    wayland::move_pointer (r.x + r.width / 2, r.y + r.height / 2);
-  }
-
-  void
-  click (const desk::Accessible &c) const
-  {
-    move_to (c);
-    wayland::press_button (1);
-    wayland::release_button (1);
-  }
 
   // A click on the eyedropper at a person's speed: the button held for hold_ms. A click that
   // follows the last one closer than the toolkit's double-click time would be the second half
@@ -131,9 +58,9 @@ struct Session
     if (since < beyond_double_click_ms * 1000)
       g_usleep (beyond_double_click_ms * 1000 - since);
     move_to (eyedropper);
-    wayland::press_button (1);
+    desktop::press_button (1);
     g_usleep (hold_ms * 1000);
-    wayland::release_button (1);
+    desktop::release_button (1);
     last_activation_end = g_get_monotonic_time ();
   }
 
@@ -156,31 +83,6 @@ struct Session
   idle_soon () const
   {
     return desk::wait_until ([&] { return eyedropper.name () == idle_label; }, 2000);
-  }
-
-  // The centre of swatch 5 on the screen, inside its selection ring.
-  std::vector<Rgb>
-  swatch_pixels () const
-  {
-    desk::Rect r = on_screen (swatch);
-    return wayland::capture ({ r.x + r.width / 2 - 3, r.y + r.height / 2 - 3, 6, 6 }).pixels;
-  }
-
-  // Everything the user sees and keeps, once the pick has ended.
-  void
-  expect_shown_and_kept (Rgb colour, const std::string &file)
-  {
-    EXPECT_EQ (rgb.text (), expected::rgb_readout (colour));
-    EXPECT_EQ (hex.text (), expected::hex_readout (colour));
-    EXPECT_EQ (eyedropper.name (), idle_label);
-    std::vector<Rgb> pixels;
-    EXPECT_TRUE (desk::wait_until ([&] {
-      pixels = swatch_pixels ();
-      return pixels == std::vector<Rgb> (36, colour);
-    })) << "swatch 5 shows "
-        << (pixels.empty () ? "nothing" : expected::rgb_readout (pixels[0]));
-    EXPECT_EQ (desk::read_file (palette_path ()), file);
-    EXPECT_EQ (program.stdout_text () + program.stderr_text (), "") << "a failure stays silent";
   }
 };
 
@@ -267,11 +169,11 @@ TEST (WaylandPick, ThePickStartsWhenTheEyedropperIsActivatedNotAtThePress)
         for (int tries = 0; tries < 2 && portal.picks () == 0; tries++)
           {
             s.move_to (s.eyedropper);
-            wayland::press_button (1);
+            desktop::press_button (1);
             desk::run_for (w.hold_ms);
             EXPECT_EQ (portal.picks (), 0) << "the press started the pick";
             EXPECT_EQ (s.eyedropper.name (), idle_label);
-            wayland::release_button (1);
+            desktop::release_button (1);
             desk::wait_until ([&] { return portal.picks () > 0; }, 3000);
           }
       ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }));
@@ -288,11 +190,11 @@ TEST (WaylandPick, APressDraggedOffTheEyedropperPicksNothing)
   Session s;
   ASSERT_NO_FATAL_FAILURE (s.start ());
   s.move_to (s.eyedropper);
-  wayland::press_button (1);
-  const int right = s.window.rect.x + s.window.rect.width;
+  desktop::press_button (1);
+  const int right = s.window.client.x + s.window.client.width;
   for (int x : { right + 40, right + 200, right + 400 })
-    wayland::move_pointer (x, s.window.rect.y + 30);
-  wayland::release_button (1);
+    desktop::move_pointer (x, s.window.client.y + 30);
+  desktop::release_button (1);
   desk::run_for (500);
   EXPECT_EQ (portal.picks (), 0);
   s.expect_shown_and_kept (swatch_colour, desk::distinct_palette_text ());
@@ -334,9 +236,9 @@ TEST (WaylandPick, ADoubleOrTripleClickAsksForOnePickAndLeavesItUp)
           s.move_to (s.eyedropper);
           for (int click = 0; click < clicks; click++)
             {
-              wayland::press_button (1);
+              desktop::press_button (1);
               g_usleep (40000);
-              wayland::release_button (1);
+              desktop::release_button (1);
               g_usleep (80000);
             }
           desk::wait_until ([&] { return portal.picks () > 0; }, 3000);
@@ -392,13 +294,13 @@ activate_twice_in_one_batch (Session &s, Portal &portal)
   kill (s.program.pid, SIGSTOP);
   for (int click = 0; click < 2; click++)
     {
-      wayland::move_pointer (r.x + r.width / 2, r.y + r.height / 2);
+      desktop::move_pointer (r.x + r.width / 2, r.y + r.height / 2);
       // Two clicks, and neither of them the second half of a double-click: the toolkit tells
       // them apart by the events' times.
       g_usleep (beyond_double_click_ms * 1000);
-      wayland::press_button (1);
+      desktop::press_button (1);
       g_usleep (50000);
-      wayland::release_button (1);
+      desktop::release_button (1);
     }
   s.last_activation_end = g_get_monotonic_time ();
   kill (s.program.pid, SIGCONT);
@@ -535,7 +437,7 @@ TEST (WaylandPick, ClosingTheWindowWhilePendingClosesThePickAndEndsCleanly)
   Session s;
   ASSERT_NO_FATAL_FAILURE (s.start ());
   ASSERT_NO_FATAL_FAILURE (s.start_pick (portal));
-  wayland::close_window (s.program.pid);
+  desktop::close_window (s.window);
   ASSERT_TRUE (s.program.wait_exit ());
   EXPECT_TRUE (s.program.exited_with (0));
   EXPECT_EQ (s.program.stdout_text () + s.program.stderr_text (), "");
@@ -555,7 +457,7 @@ TEST (WaylandPick, ClosingTheWindowAsTheAnswerArrivesEndsCleanly)
       Session s;
       ASSERT_NO_FATAL_FAILURE (s.start ());
       ASSERT_NO_FATAL_FAILURE (s.start_pick (portal));
-      wayland::close_window (s.program.pid);
+      desktop::close_window (s.window);
       portal.respond ({ 0.2, 0.4, 0.6 });
       ASSERT_TRUE (s.program.wait_exit ());
       EXPECT_TRUE (s.program.exited_with (0)) << "wait status " << s.program.status;

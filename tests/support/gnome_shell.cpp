@@ -1,4 +1,6 @@
-// A GNOME Shell desktop acted on from outside, through the shell's own D-Bus interfaces.
+// The desktop driver on GNOME Shell (scripts/with-gnome.sh), through the shell's own D-Bus
+// interfaces: pointer and keys through a virtual device of its seat, windows as the shell sees
+// them, its captures and its colour picker.
 #include "gnome_shell.h"
 
 #include <X11/Xlib.h>
@@ -18,6 +20,8 @@ namespace gnome_shell
 
 namespace
 {
+
+using desktop::Window;
 
 GDBusConnection *
 session_bus ()
@@ -96,13 +100,16 @@ parse (const std::string &json, JsonParser *parser)
 // The fields of a window, as the script below lists them.
 const char *const window_fields
     = "const r = w.get_frame_rect (), b = w.get_buffer_rect ();"
+      "const x11 = w.get_client_type () === imports.gi.Meta.WindowClientType.X11;"
+      // An X11 client sits inside the frame the shell draws; a Wayland client counts from its
+      // whole surface, the shadows it draws itself included.
+      "const c = x11 ? w.frame_rect_to_client_rect (r) : b;"
       "return { id: String (w.get_id ()), pid: w.get_pid (), title: w.get_title () || '',"
-      "  wm_class: w.get_wm_class () || '', app_id: w.get_gtk_application_id () || '',"
-      "  x11: w.get_client_type () === imports.gi.Meta.WindowClientType.X11,"
+      "  app_id: w.get_gtk_application_id () || '', x11: x11,"
       "  above: w.is_above (), focused: w.has_focus (),"
       "  drawn: !!w.get_compositor_private () && w.get_compositor_private ().visible"
       "    && !w.minimized && w.showing_on_its_workspace (),"
-      "  frame: [r.x, r.y, r.width, r.height], surface: [b.x, b.y, b.width, b.height] };";
+      "  frame: [r.x, r.y, r.width, r.height], client: [c.x, c.y, c.width, c.height] };";
 
 desk::Rect
 rect_of (JsonObject *o, const char *member)
@@ -135,17 +142,16 @@ listed_windows ()
       JsonObject *o = json_array_get_object_element (a, i);
       Listed l;
       Window &w = l.window;
-      w.id = std::strtoull (json_object_get_string_member (o, "id"), nullptr, 10);
+      w.id = json_object_get_string_member (o, "id");
       w.pid = pid_t (json_object_get_int_member (o, "pid"));
       w.title = json_object_get_string_member (o, "title");
-      w.wm_class = json_object_get_string_member (o, "wm_class");
-      w.gtk_application_id = json_object_get_string_member (o, "app_id");
+      w.app_id = json_object_get_string_member (o, "app_id");
       w.x11 = json_object_get_boolean_member (o, "x11");
-      w.above = json_object_get_boolean_member (o, "above");
-      w.focused = json_object_get_boolean_member (o, "focused");
+      w.keep_above = json_object_get_boolean_member (o, "above");
+      w.active = json_object_get_boolean_member (o, "focused");
       w.stacking = int (i);
       w.frame = rect_of (o, "frame");
-      w.surface = rect_of (o, "surface");
+      w.client = rect_of (o, "client");
       l.drawn = json_object_get_boolean_member (o, "drawn");
       found.push_back (l);
     }
@@ -174,32 +180,21 @@ wait_for (Match match, int timeout_ms)
 
 // A script's expression for the window with this id.
 std::string
-find_window (std::uint64_t id)
+find_window (const std::string &id)
 {
-  return "global.display.list_all_windows ().find (w => String (w.get_id ()) === '"
-         + std::to_string (id) + "')";
+  std::string digits;
+  for (char c : id)
+    if (g_ascii_isdigit (c))
+      digits += c;
+  return "global.display.list_all_windows ().find (w => String (w.get_id ()) === '" + digits + "')";
 }
 
 } // namespace
 
-std::string
-unavailable ()
+std::optional<Window>
+wait_for_window_titled (const std::string &title, int timeout_ms)
 {
-  if (const char *why = g_getenv ("HUEVANE_DESKTOP_UNAVAILABLE"))
-    return why;
-  GDBusConnection *bus = g_bus_get_sync (G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (!bus)
-    return "there is no session bus";
-  g_object_unref (bus);
-  std::string error;
-  GVariant *reply = call_shell ("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
-                                g_variant_new ("(s)", "true"), "(bs)", &error);
-  if (!reply)
-    return "the session bus has no shell: " + error;
-  gboolean ok = FALSE;
-  g_variant_get (reply, "(b&s)", &ok, nullptr);
-  g_variant_unref (reply);
-  return ok ? "" : "the shell runs without --unsafe-mode, so it refuses Eval";
+  return wait_for ([&] (const Window &w) { return w.title == title; }, timeout_ms);
 }
 
 std::optional<std::string>
@@ -218,6 +213,97 @@ eval (const std::string &script)
     result = value;
   g_variant_unref (reply);
   return result;
+}
+
+bool
+xwayland_running ()
+{
+  const char *auth = g_getenv ("XAUTHORITY");
+  if (!auth)
+    return false;
+  for (const std::string &entry : desk::list_directory ("/proc"))
+    {
+      if (entry.find_first_not_of ("0123456789") != std::string::npos)
+        continue;
+      // The command line's arguments, each ended by a NUL.
+      const std::string args = desk::read_file ("/proc/" + entry + "/cmdline");
+      if (args.rfind ("/usr/bin/Xwayland", 0) == 0
+          && args.find (std::string ("-auth") + '\0' + auth + '\0') != std::string::npos)
+        return true;
+    }
+  return false;
+}
+
+ColourWindow::ColourWindow (desk::Rect where_, Rgb colour)
+    : where (where_), window_ (where_, colour, false, true)
+{
+  static int made = 0;
+  title = "colour " + std::to_string (++made) + " of " + std::to_string (getpid ());
+  XStoreName (desk::display (), window_.id, title.c_str ());
+  desk::sync ();
+  std::optional<Window> managed = wait_for_window_titled (title);
+  if (!managed)
+    desk::give_up ("the shell never showed " + title);
+  this->managed = *managed;
+  desktop::move_window (*managed, where.x, where.y);
+  // Its bottom right corner, which the tests leave uncovered. The shell's compositing may
+  // round a channel down by one (200 shows as 199), and the screen's is the colour shown.
+  const int x = where.x + where.width - 3, y = where.y + where.height - 3;
+  auto near = [] (int a, int b) { return a - b <= 1 && b - a <= 1; };
+  if (!desk::wait_until ([&] {
+        std::optional<Rgb> p = desktop::pixel_at (x, y);
+        if (p && near (p->r, colour.r) && near (p->g, colour.g) && near (p->b, colour.b))
+          shown = *p;
+        return p == shown;
+      }))
+    {
+      std::optional<Rgb> p = desktop::pixel_at (x, y);
+      std::optional<Window> w = desktop::window (this->managed.id);
+      desk::give_up (
+          title + " never showed its colour at " + std::to_string (x) + "," + std::to_string (y)
+          + ": the screen shows "
+          + (p ? std::to_string (p->r) + "," + std::to_string (p->g) + "," + std::to_string (p->b)
+               : "nothing")
+          + ", the window's frame is at "
+          + (w ? std::to_string (w->frame.x) + "," + std::to_string (w->frame.y) + " "
+                     + std::to_string (w->frame.width) + "x" + std::to_string (w->frame.height)
+               : "no place"));
+    }
+}
+
+ColourWindow::~ColourWindow () = default;
+
+} // namespace gnome_shell
+
+namespace desktop
+{
+
+using namespace gnome_shell;
+
+const char *
+name ()
+{
+  return "GNOME Shell";
+}
+
+std::string
+unavailable ()
+{
+  if (std::string why = unavailable_from_script (); !why.empty ())
+    return why;
+  GDBusConnection *bus = g_bus_get_sync (G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus)
+    return "there is no session bus";
+  g_object_unref (bus);
+  std::string error;
+  GVariant *reply = call_shell ("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
+                                g_variant_new ("(s)", "true"), "(bs)", &error);
+  if (!reply)
+    return "the session bus has no shell: " + error;
+  gboolean ok = FALSE;
+  g_variant_get (reply, "(b&s)", &ok, nullptr);
+  g_variant_unref (reply);
+  return ok ? "" : "the shell runs without --unsafe-mode, so it refuses Eval";
 }
 
 void
@@ -240,17 +326,6 @@ release_button (int button)
 }
 
 void
-click_at (int x, int y, int hold_ms)
-{
-  move_pointer (x, y);
-  // The pointer's arrival is handled before the press, as with a hand that moves, then clicks.
-  desk::run_for (30);
-  press_button (1);
-  desk::run_for (hold_ms);
-  release_button (1);
-}
-
-void
 key (const std::string &name)
 {
   const std::string send = device ("Keyboard")
@@ -262,88 +337,38 @@ key (const std::string &name)
   must_eval (send + "RELEASED); true");
 }
 
+// Only the windows the shell has drawn a first frame of.
 std::vector<Window>
 windows ()
 {
   std::vector<Window> all;
   for (const Listed &l : listed_windows ())
-    all.push_back (l.window);
+    if (l.drawn)
+      all.push_back (l.window);
   return all;
 }
 
-std::optional<Window>
-wait_for_window (pid_t pid, int timeout_ms)
+void
+activate (const Window &w)
 {
-  return wait_for ([&] (const Window &w) { return w.pid == pid; }, timeout_ms);
-}
-
-std::optional<Window>
-wait_for_window_titled (const std::string &title, int timeout_ms)
-{
-  return wait_for ([&] (const Window &w) { return w.title == title; }, timeout_ms);
-}
-
-std::optional<Window>
-window (std::uint64_t id)
-{
-  for (const Listed &l : listed_windows ())
-    if (l.window.id == id)
-      return l.window;
-  return std::nullopt;
+  must_eval (find_window (w.id) + ".activate (global.get_current_time ()); true");
 }
 
 void
-activate (std::uint64_t id)
+move_window (const Window &w, int x, int y)
 {
-  must_eval (find_window (id) + ".activate (global.get_current_time ()); true");
-}
-
-void
-move (std::uint64_t id, int x, int y)
-{
-  must_eval (find_window (id) + ".move_frame (true, " + std::to_string (x) + ", "
+  must_eval (find_window (w.id) + ".move_frame (true, " + std::to_string (x) + ", "
              + std::to_string (y) + "); true");
 }
 
-desk::Rect
-on_screen (const Window &w, const desk::Accessible &control)
-{
-  // Xwayland's root window is the shell's whole screen, so an X11 client's screen
-  // coordinates hold.
-  if (w.x11)
-    return control.extents ();
-  desk::Rect r = control.extents_in_window ();
-  return { w.surface.x + r.x, w.surface.y + r.y, r.width, r.height };
-}
-
 void
-click (const Window &w, const desk::Accessible &control, int hold_ms)
+close_window (const Window &w)
 {
-  desk::Rect r = on_screen (w, control);
-  click_at (r.x + r.width / 2, r.y + r.height / 2, hold_ms);
+  must_eval (find_window (w.id) + ".delete (global.get_current_time ()); true");
 }
 
 bool
-xwayland_running ()
-{
-  const char *auth = g_getenv ("XAUTHORITY");
-  if (!auth)
-    return false;
-  for (const std::string &entry : desk::list_directory ("/proc"))
-    {
-      if (entry.find_first_not_of ("0123456789") != std::string::npos)
-        continue;
-      // The command line's arguments, each ended by a NUL.
-      const std::string args = desk::read_file ("/proc/" + entry + "/cmdline");
-      if (args.rfind ("/usr/bin/Xwayland", 0) == 0
-          && args.find (std::string ("-auth") + '\0' + auth + '\0') != std::string::npos)
-        return true;
-    }
-  return false;
-}
-
-bool
-picker_showing ()
+picker_up ()
 {
   return must_eval ("Main.uiGroup.get_children ().some ("
                     "  c => c.constructor.$gtype.name.includes ('PickPixel'))")
@@ -384,52 +409,4 @@ capture (desk::Rect area)
   return image;
 }
 
-std::optional<Rgb>
-pixel_at (int x, int y)
-{
-  desk::Image image = capture ({ x, y, 1, 1 });
-  if (image.pixels.empty ())
-    return std::nullopt;
-  return image.pixels[0];
-}
-
-ColourWindow::ColourWindow (desk::Rect where_, Rgb colour)
-    : where (where_), window_ (where_, colour, false, true)
-{
-  static int made = 0;
-  title = "colour " + std::to_string (++made) + " of " + std::to_string (getpid ());
-  XStoreName (desk::display (), window_.id, title.c_str ());
-  desk::sync ();
-  std::optional<Window> managed = wait_for_window_titled (title);
-  if (!managed)
-    desk::give_up ("the shell never showed " + title);
-  shell_id = managed->id;
-  move (shell_id, where.x, where.y);
-  // Its bottom right corner, which the tests leave uncovered. The shell's compositing may
-  // round a channel down by one (200 shows as 199), and the screen's is the colour shown.
-  const int x = where.x + where.width - 3, y = where.y + where.height - 3;
-  auto near = [] (int a, int b) { return a - b <= 1 && b - a <= 1; };
-  if (!desk::wait_until ([&] {
-        std::optional<Rgb> p = pixel_at (x, y);
-        if (p && near (p->r, colour.r) && near (p->g, colour.g) && near (p->b, colour.b))
-          shown = *p;
-        return p == shown;
-      }))
-    {
-      std::optional<Rgb> p = pixel_at (x, y);
-      std::optional<Window> w = window (shell_id);
-      desk::give_up (
-          title + " never showed its colour at " + std::to_string (x) + "," + std::to_string (y)
-          + ": the screen shows "
-          + (p ? std::to_string (p->r) + "," + std::to_string (p->g) + "," + std::to_string (p->b)
-               : "nothing")
-          + ", the window's frame is at "
-          + (w ? std::to_string (w->frame.x) + "," + std::to_string (w->frame.y) + " "
-                     + std::to_string (w->frame.width) + "x" + std::to_string (w->frame.height)
-               : "no place"));
-    }
-}
-
-ColourWindow::~ColourWindow () = default;
-
-} // namespace gnome_shell
+} // namespace desktop

@@ -1,4 +1,5 @@
-// Test helpers for a KDE desktop, acting from outside as a person at the desk would.
+// The desktop driver on KWin (scripts/with-kwin.sh): its windows through its scripting, fake
+// input on its seat, its screenshots, and the colour picks the portal asks of it.
 #include "kwin.h"
 
 #include <atspi/atspi.h>
@@ -17,15 +18,19 @@
 #include <set>
 #include <unistd.h>
 
+#include "display.h"
 #include "fake-input-client-protocol.h"
 #include "files.h"
 #include "waiting.h"
+#include "window_manager.h"
 
 namespace kwin
 {
 
 namespace
 {
+
+using desktop::Window;
 
 const char *const driver_interface = "io.github.huevane.TestDriver";
 const char *const driver_xml = R"(
@@ -192,6 +197,16 @@ member_string (JsonObject *o, const char *name)
   return s ? s : "";
 }
 
+desk::Rect
+rect_member (JsonObject *o, const char *name)
+{
+  JsonArray *a = json_object_get_array_member (o, name);
+  if (!a || json_array_get_length (a) != 4)
+    return {};
+  return { int (json_array_get_double_element (a, 0)), int (json_array_get_double_element (a, 1)),
+           int (json_array_get_double_element (a, 2)), int (json_array_get_double_element (a, 3)) };
+}
+
 // One fake input device for the whole test process: a button pressed on one device must be
 // released on the same one.
 struct FakeInput
@@ -284,28 +299,78 @@ read_all (int fd, const std::function<bool ()> &replied)
   return bytes;
 }
 
+// Keys by their X keysym names, as Linux input codes.
+int
+key_code (const std::string &name)
+{
+  static const std::map<std::string, int> codes = {
+    { "Escape", KEY_ESC },
+    { "space", KEY_SPACE },
+    { "Return", KEY_ENTER },
+    { "Tab", KEY_TAB },
+    { "BackSpace", KEY_BACKSPACE },
+    { "Left", KEY_LEFT },
+    { "Right", KEY_RIGHT },
+    { "Up", KEY_UP },
+    { "Down", KEY_DOWN },
+    { "Home", KEY_HOME },
+    { "End", KEY_END },
+  };
+  auto code = codes.find (name);
+  if (code == codes.end ())
+    desk::give_up ("no key code for " + name);
+  return code->second;
+}
+
+// The colour picks since the first use of the desktop, for picker_up.
+PickWatch &
+picks ()
+{
+  static PickWatch watch;
+  return watch;
+}
+
 } // namespace
+
+} // namespace kwin
+
+namespace desktop
+{
+
+using namespace kwin;
+
+const char *
+name ()
+{
+  return "KWin";
+}
 
 std::string
 unavailable ()
 {
-  const char *why = g_getenv ("HUEVANE_DESKTOP_UNAVAILABLE");
-  return why ? why : "";
+  std::string why = unavailable_from_script ();
+  if (why.empty ())
+    picks ();
+  return why;
 }
 
 std::vector<Window>
 windows ()
 {
+  picks ();
   std::vector<Window> found;
   std::string json = run_script (R"(
     var all = workspace.clientList ();
     var out = [];
-    // An X11 window is one of KWin's XwaylandWindow, a Wayland one an XdgToplevelWindow.
+    // An X11 window is one of KWin's XwaylandWindow, a Wayland one an XdgToplevelWindow. A
+    // Wayland window's buffer is its client area; an X11 window's client is windowId, inside
+    // KWin's frame window.
     for (var i = 0; i < all.length; i++) {
       var w = all[i];
-      var g = w.frameGeometry;
-      out.push ({ id: w.internalId.toString (), x: g.x, y: g.y, width: g.width,
-                  height: g.height, app_id: w.desktopFileName,
+      var f = w.frameGeometry, b = w.bufferGeometry;
+      out.push ({ id: w.internalId.toString (), frame: [f.x, f.y, f.width, f.height],
+                  buffer: [b.x, b.y, b.width, b.height], window_id: w.windowId || 0,
+                  title: w.caption || '', app_id: w.desktopFileName || '',
                   x11: /X11|Xwayland/.test (String (w)), keep_above: w.keepAbove, active: w.active,
                   stacking: w.stackingOrder, pid: w.pid });
     }
@@ -320,44 +385,20 @@ windows ()
           JsonObject *o = json_array_get_object_element (a, i);
           Window w;
           w.id = member_string (o, "id");
-          w.frame = { int (json_object_get_double_member (o, "x")),
-                      int (json_object_get_double_member (o, "y")),
-                      int (json_object_get_double_member (o, "width")),
-                      int (json_object_get_double_member (o, "height")) };
+          w.frame = rect_member (o, "frame");
+          w.title = member_string (o, "title");
           w.app_id = member_string (o, "app_id");
           w.x11 = json_object_get_boolean_member (o, "x11");
           w.keep_above = json_object_get_boolean_member (o, "keep_above");
           w.active = json_object_get_boolean_member (o, "active");
           w.stacking = int (json_object_get_int_member (o, "stacking"));
-          w.pid = long (json_object_get_int_member (o, "pid"));
+          w.pid = pid_t (json_object_get_int_member (o, "pid"));
+          const desk::Xid window_id = desk::Xid (json_object_get_double_member (o, "window_id"));
+          w.client = w.x11 && window_id ? desk::client_rect (window_id) : rect_member (o, "buffer");
           found.push_back (w);
         }
     }
   g_object_unref (parser);
-  return found;
-}
-
-std::optional<Window>
-window_of (pid_t pid)
-{
-  for (const Window &w : windows ())
-    if (w.pid == pid)
-      return w;
-  return std::nullopt;
-}
-
-std::optional<Window>
-wait_for_window (pid_t pid, int timeout_ms)
-{
-  std::optional<Window> found;
-  desk::wait_until (
-      [&] {
-        found = window_of (pid);
-        return found && found->frame.width > 0 && found->frame.height > 0;
-      },
-      timeout_ms, "a window of process " + std::to_string (pid) + " on KWin");
-  if (found && (found->frame.width <= 0 || found->frame.height <= 0))
-    found.reset ();
   return found;
 }
 
@@ -372,6 +413,12 @@ void
 activate (const Window &w)
 {
   with_window (w, "workspace.activeClient = w");
+}
+
+void
+close_window (const Window &w)
+{
+  with_window (w, "w.closeWindow ()");
 }
 
 void
@@ -396,28 +443,17 @@ release_button (int button)
 }
 
 void
-press_key (int code)
+key (const std::string &name)
 {
-  send (org_kde_kwin_fake_input_keyboard_key, uint32_t (code), WL_KEYBOARD_KEY_STATE_PRESSED);
+  const uint32_t code = uint32_t (key_code (name));
+  send (org_kde_kwin_fake_input_keyboard_key, code, WL_KEYBOARD_KEY_STATE_PRESSED);
+  send (org_kde_kwin_fake_input_keyboard_key, code, WL_KEYBOARD_KEY_STATE_RELEASED);
 }
 
-void
-release_key (int code)
+bool
+picker_up ()
 {
-  send (org_kde_kwin_fake_input_keyboard_key, uint32_t (code), WL_KEYBOARD_KEY_STATE_RELEASED);
-}
-
-void
-tap_key (int code)
-{
-  press_key (code);
-  release_key (code);
-}
-
-std::vector<Rgb>
-square_at (int x, int y)
-{
-  return capture ({ x - 3, y - 3, 6, 6 }).pixels;
+  return picks ().up ();
 }
 
 desk::Image
@@ -491,6 +527,11 @@ capture (desk::Rect area)
       }
   return image;
 }
+
+} // namespace desktop
+
+namespace kwin
+{
 
 struct PickWatch::State
 {
@@ -594,15 +635,15 @@ PickWatch::ended () const
 }
 
 bool
-PickWatch::wait_until_up (int timeout_ms) const
+PickWatch::up () const
 {
-  if (!desk::wait_until ([this] { return up (); }, timeout_ms))
+  if (started () <= ended ())
     return false;
   // KWin handles its bus calls in order: once it answers this one, it has handled the pick.
   GVariant *desktop = call_kwin ("/KWin", "org.kde.KWin", "currentDesktop", nullptr, "(i)");
   if (desktop)
     g_variant_unref (desktop);
-  return up ();
+  return started () > ended ();
 }
 
 } // namespace kwin

@@ -1,62 +1,19 @@
-// Test helpers for a KDE desktop (scripts/with-kwin.sh), acting from outside as a person at the
-// desk would: KWin's own view of its windows (through its scripting), fake pointer and key
-// input on its seat, the screen as KWin composes it, and whether its colour picker is up.
+// What only KWin's driver gives (scripts/with-kwin.sh), beside the desktop vocabulary of
+// desktop.h that kwin.cpp implements: windows of known colours, and the colour picks the portal
+// asks of KWin, counted.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <sys/types.h>
 #include <vector>
 
-#include "accessible.h"
+#include "desktop.h"
 #include "screen.h"
 
 namespace kwin
 {
 
-// Why no desktop could be started here (with-kwin.sh), "" when one runs.
-std::string unavailable ();
-
-// A window as KWin manages it, on Wayland or through Xwayland.
-struct Window
-{
-  std::string id;     // KWin's own id of the window, for the requests below
-  desk::Rect frame;   // on the screen, decorations (if any) included
-  std::string app_id; // the desktop entry KWin matched it to (a Wayland window's app_id)
-  bool x11 = false;   // an Xwayland window
-  bool keep_above = false;
-  bool active = false;
-  int stacking = 0; // its place in the stacking order, higher is above
-  long pid = 0;
-};
-
-// Every window KWin manages, and the first one of a process; none if it has none.
-std::vector<Window> windows ();
-std::optional<Window> window_of (pid_t pid);
-// Waits until the process has a window that KWin shows with a size.
-std::optional<Window> wait_for_window (pid_t pid, int timeout_ms = 20000);
-
-// Requests to KWin, as a user's drag or a click on its task bar would make them.
-void move_window (const Window &w, int x, int y);
-void activate (const Window &w);
-
-// Fake input on KWin's seat: absolute moves, button 1, 2 or 3, and keys by their Linux input
-// code (KEY_ESC, KEY_SPACE from <linux/input-event-codes.h>). Each returns once KWin has
-// handled it.
-void move_pointer (int x, int y);
-void press_button (int button);
-void release_button (int button);
-void press_key (int code);
-void release_key (int code);
-void tap_key (int code);
-
-// The screen as KWin composes it, without the cursor; an empty image if it could not be taken.
-desk::Image capture (desk::Rect area);
-// The pixels of the 6 x 6 square of the screen around a point, as KWin composes it.
-std::vector<Rgb> square_at (int x, int y);
-
 // A window of one colour, an X11 one through KWin's Xwayland, placed where asked and managed by
-// KWin like any other; destroyed with the object.
+// KWin like any other; destroyed with the object. KWin may give it a title bar: its middle is
+// on its colour all the same.
 struct ColourWindow
 {
   desk::Rect where;
@@ -79,7 +36,7 @@ struct ColourWindow
   bool
   shows_at (int px, int py) const
   {
-    return square_at (px, py) == std::vector<Rgb> (36, colour);
+    return desktop::square_at (px, py) == std::vector<Rgb> (36, colour);
   }
 };
 
@@ -93,14 +50,9 @@ struct PickWatch
   PickWatch &operator= (const PickWatch &) = delete;
   int started () const;
   int ended () const;
-  bool
-  up () const
-  {
-    return started () > ended ();
-  }
-  // Waits until a pick is up and KWin has handled the request for it, so that its picker
-  // takes the input that comes next; false if none came.
-  bool wait_until_up (int timeout_ms = 10000) const;
+  // True once a pick is up and KWin has handled the request for it, so that its picker takes
+  // the input that comes next.
+  bool up () const;
 
   struct State;
   State *state;

@@ -50,15 +50,6 @@ parent_of (pid_t pid)
   return pid_t (std::atol (line.c_str () + end + 4));
 }
 
-std::string
-command_of (pid_t pid)
-{
-  std::ifstream comm ("/proc/" + std::to_string (pid) + "/comm");
-  std::string name;
-  std::getline (comm, name);
-  return name;
-}
-
 // Every process below root, children before their parents' siblings' children.
 std::vector<pid_t>
 descendants (pid_t root)
@@ -87,14 +78,14 @@ missing_program ()
 {
   for (const char *path : { frontend, wlr_backend, gtk_backend })
     if (!g_file_test (path, G_FILE_TEST_IS_EXECUTABLE))
-      return path;
+      return std::string (path) + " is not installed";
   for (const char *name : { "pipewire", "slurp", "grim" })
     {
       gchar *path = g_find_program_in_path (name);
       bool found = path != nullptr;
       g_free (path);
       if (!found)
-        return name;
+        return std::string (name) + " is not installed";
     }
   return "";
 }
@@ -164,17 +155,6 @@ Stack::output () const
   for (auto [name, p] : all)
     text += std::string ("--- ") + name + ":\n" + p->stdout_text () + p->stderr_text ();
   return text;
-}
-
-bool
-Stack::picker_running () const
-{
-  if (processes_->wlr.pid <= 0)
-    return false;
-  for (pid_t p : descendants (processes_->wlr.pid))
-    if (command_of (p) == "slurp")
-      return true;
-  return false;
 }
 
 } // namespace real_portal

@@ -10,7 +10,7 @@
 namespace real_portal
 {
 
-// The first program of the stack that is not installed, "" when all are.
+// Which program of the stack is not installed ("" when all are), as a reason to skip.
 std::string missing_program ();
 
 struct Processes;
@@ -33,8 +33,6 @@ public:
   }
   // What the stack's processes wrote, for a failure message.
   std::string output () const;
-  // True while the desktop's picker (slurp) is up, waiting for a click.
-  bool picker_running () const;
 
 private:
   std::unique_ptr<Processes> processes_;

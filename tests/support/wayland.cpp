@@ -1,10 +1,13 @@
-// Test helpers for a sway desktop, acting from outside as a person at the desk would.
-#include "wayland.h"
+// The desktop driver on sway (scripts/with-wayland.sh): the compositor's view of its windows
+// (swaymsg), a virtual pointer and keyboard on its seat, the screen read back with grim.
+#include "desktop.h"
 
 #include <glib.h>
 #include <json-glib/json-glib.h>
 #include <wayland-client.h>
 
+#include "display.h"
+#include "files.h"
 #include "processes.h"
 #include "waiting.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
@@ -14,7 +17,7 @@
 #include <sstream>
 #include <vector>
 
-namespace wayland
+namespace desktop
 {
 
 namespace
@@ -30,52 +33,49 @@ member_string (JsonObject *o, const char *name)
   return s ? s : "";
 }
 
-std::optional<Window>
-find_window (JsonNode *node, pid_t pid)
+desk::Rect
+rect_member (JsonObject *o, const char *name)
+{
+  JsonNode *n = json_object_get_member (o, name);
+  if (!n || !JSON_NODE_HOLDS_OBJECT (n))
+    return {};
+  JsonObject *r = json_node_get_object (n);
+  return { int (json_object_get_int_member (r, "x")), int (json_object_get_int_member (r, "y")),
+           int (json_object_get_int_member (r, "width")),
+           int (json_object_get_int_member (r, "height")) };
+}
+
+// The windows in the tree under the node, the order sway draws them in.
+void
+collect_windows (JsonNode *node, std::vector<Window> &found)
 {
   if (!node || JSON_NODE_TYPE (node) != JSON_NODE_OBJECT)
-    return std::nullopt;
+    return;
   JsonObject *o = json_node_get_object (node);
-  if (json_object_has_member (o, "pid") && json_object_get_int_member (o, "pid") == pid)
+  if (json_object_has_member (o, "pid"))
     {
       Window w;
-      JsonObject *rect = json_object_get_object_member (o, "rect");
-      w.rect = { int (json_object_get_int_member (rect, "x")),
-                 int (json_object_get_int_member (rect, "y")),
-                 int (json_object_get_int_member (rect, "width")),
-                 int (json_object_get_int_member (rect, "height")) };
+      w.id = std::to_string (json_object_get_int_member (o, "id"));
+      w.pid = pid_t (json_object_get_int_member (o, "pid"));
+      w.title = member_string (o, "name");
       w.app_id = member_string (o, "app_id");
-      if (json_object_has_member (o, "window_properties"))
-        {
-          JsonObject *p = json_object_get_object_member (o, "window_properties");
-          w.wm_class = member_string (p, "class");
-          w.wm_instance = member_string (p, "instance");
-        }
-      return w;
+      w.x11 = g_strcmp0 (member_string (o, "shell"), "xwayland") == 0;
+      if (w.x11 && json_object_has_member (o, "window_properties"))
+        w.app_id = member_string (json_object_get_object_member (o, "window_properties"), "class");
+      w.active = json_object_get_boolean_member (o, "focused");
+      // rect is the container with its borders; window_rect the client within it.
+      w.frame = rect_member (o, "rect");
+      desk::Rect inner = rect_member (o, "window_rect");
+      w.client = { w.frame.x + inner.x, w.frame.y + inner.y, inner.width, inner.height };
+      found.push_back (w);
     }
   for (const char *list : { "nodes", "floating_nodes" })
     if (json_object_has_member (o, list))
       {
         JsonArray *a = json_object_get_array_member (o, list);
         for (guint i = 0; i < json_array_get_length (a); i++)
-          if (std::optional<Window> w = find_window (json_array_get_element (a, i), pid))
-            return w;
+          collect_windows (json_array_get_element (a, i), found);
       }
-  return std::nullopt;
-}
-
-std::optional<Window>
-window_of (pid_t pid)
-{
-  std::optional<std::string> tree = desk::run ({ "swaymsg", "-r", "-t", "get_tree" });
-  if (!tree)
-    return std::nullopt;
-  JsonParser *parser = json_parser_new ();
-  std::optional<Window> w;
-  if (json_parser_load_from_data (parser, tree->c_str (), -1, nullptr))
-    w = find_window (json_parser_get_root (parser), pid);
-  g_object_unref (parser);
-  return w;
 }
 
 // The extent of the one output, which absolute pointer positions are relative to.
@@ -174,25 +174,49 @@ send_button (int button, uint32_t pressed)
 
 } // namespace
 
-std::optional<Window>
-wait_for_window (pid_t pid, int timeout_ms)
+const char *
+name ()
 {
-  std::optional<Window> found;
-  desk::wait_until (
-      [&] {
-        found = window_of (pid);
-        return found && found->rect.width > 0 && found->rect.height > 0;
-      },
-      timeout_ms, "a window of process " + std::to_string (pid) + " on the compositor");
-  if (found && (found->rect.width <= 0 || found->rect.height <= 0))
-    found.reset ();
+  return "sway";
+}
+
+std::string
+unavailable ()
+{
+  return unavailable_from_script ();
+}
+
+std::vector<Window>
+windows ()
+{
+  std::vector<Window> found;
+  std::optional<std::string> tree = desk::run ({ "swaymsg", "-r", "-t", "get_tree" });
+  if (!tree)
+    return found;
+  JsonParser *parser = json_parser_new ();
+  if (json_parser_load_from_data (parser, tree->c_str (), -1, nullptr))
+    collect_windows (json_parser_get_root (parser), found);
+  g_object_unref (parser);
   return found;
 }
 
 void
-close_window (pid_t pid)
+move_window (const Window &w, int x, int y)
 {
-  desk::run ({ "swaymsg", "[pid=" + std::to_string (pid) + "]", "kill" });
+  desk::run ({ "swaymsg", "-q", "[con_id=" + w.id + "]", "move", "position", std::to_string (x),
+               std::to_string (y) });
+}
+
+void
+activate (const Window &w)
+{
+  desk::run ({ "swaymsg", "-q", "[con_id=" + w.id + "]", "focus" });
+}
+
+void
+close_window (const Window &w)
+{
+  desk::run ({ "swaymsg", "-q", "[con_id=" + w.id + "]", "kill" });
 }
 
 void
@@ -218,11 +242,12 @@ release_button (int button)
 }
 
 void
-click_at (int x, int y)
+key (const std::string &name)
 {
-  move_pointer (x, y);
-  press_button (1);
-  release_button (1);
+  // wtype sends the key through a virtual keyboard of the compositor's seat and returns once
+  // the compositor has it.
+  if (!desk::run ({ "wtype", "-k", name }))
+    desk::give_up ("wtype could not send the key " + name);
 }
 
 desk::Image
@@ -251,4 +276,26 @@ capture (desk::Rect area)
   return image;
 }
 
-} // namespace wayland
+// The desktop's picker is slurp, which the portal's wlroots back end runs on this compositor.
+bool
+picker_up ()
+{
+  const char *display = g_getenv ("WAYLAND_DISPLAY"), *runtime = g_getenv ("XDG_RUNTIME_DIR");
+  if (!display || !runtime)
+    return false;
+  const std::string ours_display = std::string ("WAYLAND_DISPLAY=") + display + '\0';
+  const std::string ours_runtime = std::string ("XDG_RUNTIME_DIR=") + runtime + '\0';
+  for (const std::string &entry : desk::list_directory ("/proc"))
+    {
+      if (entry.find_first_not_of ("0123456789") != std::string::npos
+          || desk::read_file ("/proc/" + entry + "/comm") != "slurp\n")
+        continue;
+      const std::string env = '\0' + desk::read_file ("/proc/" + entry + "/environ");
+      if (env.find ('\0' + ours_display) != std::string::npos
+          && env.find ('\0' + ours_runtime) != std::string::npos)
+        return true;
+    }
+  return false;
+}
+
+} // namespace desktop

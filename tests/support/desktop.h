@@ -1,0 +1,95 @@
+// One way to act on a real desktop from outside, as a person at the desk would, whichever
+// desktop the test runs on: sway (scripts/with-wayland.sh, wayland.cpp), GNOME Shell
+// (scripts/with-gnome.sh, gnome_shell.cpp) or KWin (scripts/with-kwin.sh, kwin.cpp). A test
+// links the support library of its desktop, and that library gives these functions.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "accessible.h"
+#include "screen.h"
+
+namespace desktop
+{
+
+// The desktop's name, for messages: "sway", "GNOME Shell", "KWin".
+const char *name ();
+
+// Why this desktop cannot be driven here ("" when it can): what its script said when it could
+// not start one on this machine, or what the running one lacks.
+std::string unavailable ();
+// What the desktop's script said when it could not start one here ("" when it did).
+std::string unavailable_from_script ();
+
+// How long a window, a picker or an answer of the desktop may take on a loaded machine.
+constexpr int deadline_ms = 20000;
+
+// A window as the desktop manages it, on Wayland or through Xwayland.
+struct Window
+{
+  std::string id; // the desktop's own id, stable while the window lives
+  pid_t pid = -1;
+  std::string title;
+  std::string app_id; // a Wayland app_id, the GTK application id or the desktop entry matched
+  bool x11 = false;   // shown through Xwayland
+  bool keep_above = false;
+  bool active = false;
+  int stacking = -1; // place in the stacking order, higher is above; -1 where not known
+  desk::Rect frame;  // the window with the decorations the desktop draws, no shadow
+  desk::Rect client; // the area the toolkit counts window coordinates from
+};
+
+// Every window the desktop manages, and one by its id or of a process; none if there is none.
+std::vector<Window> windows ();
+std::optional<Window> window (const std::string &id);
+std::optional<Window> window_of (pid_t pid);
+// Waits until the process has a window that the desktop shows with a size.
+std::optional<Window> wait_for_window (pid_t pid, int timeout_ms = deadline_ms);
+
+// Requests to the desktop, as a user's drag, a click on its task bar or the close button
+// would make them. move_window puts the frame's top left at (x, y).
+void move_window (const Window &w, int x, int y);
+void activate (const Window &w);
+void close_window (const Window &w);
+
+// A control's rectangle on the screen, in the window `w` that holds it.
+desk::Rect on_screen (const Window &w, const desk::Accessible &control);
+
+// Input on the desktop's seat: absolute pointer moves, buttons 1 (primary) to 3, and keys by
+// their X keysym names ("Escape", "space", "Return", "Tab", "Left"). Each returns once the
+// desktop has taken it.
+void move_pointer (int x, int y);
+void press_button (int button);
+void release_button (int button);
+void key (const std::string &name);
+// A press and a release of button 1 at (x, y), held for hold_ms as a person holds a click;
+// and the same at the middle of a control.
+void click_at (int x, int y, int hold_ms = 60);
+void click (const Window &w, const desk::Accessible &control, int hold_ms = 60);
+
+// The screen as the desktop composes it, without the pointer; an empty image if it could not
+// be taken. square_at is the 6 x 6 square around a point.
+desk::Image capture (desk::Rect area);
+std::vector<Rgb> square_at (int x, int y);
+std::optional<Rgb> pixel_at (int x, int y);
+
+// True while the desktop's own colour picker, the one its portal shows, is up and takes the
+// input that comes next.
+bool picker_up ();
+
+} // namespace desktop
+
+// Skips the test, saying why, when `why` is not empty: the one way a test on a desktop skips.
+#define DESKTOP_SKIP_IF(why)                                                                       \
+  if (const std::string desktop_skip_why_ = (why); !desktop_skip_why_.empty ())                    \
+  GTEST_SKIP () << desktop_skip_why_
+
+// Skips the test where its desktop cannot be driven here.
+#define SKIP_WITHOUT_DESKTOP()                                                                     \
+  DESKTOP_SKIP_IF (desktop::unavailable ().empty ()                                                \
+                       ? std::string ()                                                            \
+                       : std::string ("no ") + desktop::name ()                                    \
+                             + " desktop here: " + desktop::unavailable ())
