@@ -187,21 +187,17 @@ on_pick_color_returned (GObject *source, GAsyncResult *result, gpointer user_dat
       return;
     }
   p->stage = Stage::request_made;
+  // Where the bus started the portal for this call, it is asked now who answers.
   if (p->portal.empty ())
+    p->portal = portal_owner (p->bus);
+  if (p->portal.empty ())
+    finish (std::nullopt);
+  else if (p->path != handle || !p->response_subscription)
     {
-      // The bus started the portal for this call; one already gone again answers nothing.
-      p->portal = portal_owner (p->bus);
-      if (p->portal.empty ())
-        {
-          finish (std::nullopt);
-          return;
-        }
+      // A portal that does not follow the token answers on the path it chose.
+      p->path = handle;
+      listen (p);
     }
-  else if (p->path == handle)
-    return;
-  // A portal that does not follow the token answers on the path it chose.
-  p->path = handle;
-  listen (p);
 }
 
 void
