@@ -6,8 +6,6 @@
 
 #include "palette/swatch_count.h"
 
-struct PortalPick;
-
 struct AppState
 {
   GtkWidget *window = nullptr;
@@ -30,7 +28,6 @@ struct AppState
   gint selected_swatch = -1;
   gboolean eyedropper_active = FALSE;
   GdkSeat *grabbed_seat = nullptr;
-  PortalPick *pending_pick = nullptr;         // the desktop's pick under way, none when idle
   gboolean eyedropper_double_pressed = FALSE; // its press in hand ends a double or triple click
   GtkCssProvider *preview_provider = nullptr;
 };

@@ -9,7 +9,6 @@
 #include "palette/palette_file.h"
 #include "palette/swatches.h"
 #include "sampler/eyedropper.h"
-#include "sampler/portal_pick.h"
 
 namespace
 {

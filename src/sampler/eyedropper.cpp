@@ -27,6 +27,17 @@ second_click_of_a_double ()
   return second;
 }
 
+// The desktop's answer to a pick: the one place where a picked colour is applied.
+void
+on_portal_pick_answered (std::optional<Rgb> colour)
+{
+  gtk_button_set_label (GTK_BUTTON (state.eyedropper_button), eyedropper_idle_label);
+  if (!colour)
+    return;
+  set_sliders_from_colour (colour->r, colour->g, colour->b);
+  store_in_selected_swatch ();
+}
+
 } // namespace
 
 gboolean
@@ -73,10 +84,16 @@ on_eyedropper_clicked (GtkButton *, gpointer)
       if (second_click_of_a_double ())
         return;
       // A picker that never shows itself leaves the window usable: activating again ends it.
-      if (state.pending_pick)
-        cancel_portal_pick ();
+      if (portal_pick_pending ())
+        {
+          cancel_portal_pick ();
+          gtk_button_set_label (GTK_BUTTON (state.eyedropper_button), eyedropper_idle_label);
+        }
       else
-        start_portal_pick ();
+        {
+          gtk_button_set_label (GTK_BUTTON (state.eyedropper_button), eyedropper_sampling_label);
+          start_portal_pick (gtk_widget_get_window (state.window), on_portal_pick_answered);
+        }
       return;
     }
   // The mouse never gets here on this route (the press handler takes its press): this is the
@@ -86,6 +103,12 @@ on_eyedropper_clicked (GtkButton *, gpointer)
     return;
   sample_colour_at_pointer ();
   store_in_selected_swatch ();
+}
+
+void
+on_window_destroy (GtkWidget *, gpointer)
+{
+  cancel_portal_pick_at_exit ();
 }
 
 gboolean

@@ -9,6 +9,8 @@ inline constexpr const char *eyedropper_sampling_label = "Sampling...";
 gboolean on_eyedropper_button_press (GtkWidget *widget, GdkEventButton *event, gpointer user_data);
 // Activation of the eyedropper: a whole click, Space or Enter, the accessibility click action.
 void on_eyedropper_clicked (GtkButton *button, gpointer user_data);
+// A pick still pending when the window goes is closed: its answer, if any, changes nothing.
+void on_window_destroy (GtkWidget *widget, gpointer user_data);
 gboolean on_motion_notify (GtkWidget *widget, GdkEventMotion *event, gpointer user_data);
 gboolean on_button_release (GtkWidget *widget, GdkEventButton *event, gpointer user_data);
 

@@ -2,7 +2,8 @@
 // over the session bus), where the screen cannot be read back.
 #include "sampler/portal_pick.h"
 
-#include <optional>
+#include <gio/gio.h>
+
 #include <string>
 #include <utility>
 #ifdef GDK_WINDOWING_X11
@@ -12,22 +13,7 @@
 #include <gdk/gdkwayland.h>
 #endif
 
-#include "app/state.h"
-#include "editor/channels.h"
-#include "sampler/eyedropper.h"
 #include "sampler/picked_colour.h"
-
-// One request to the portal. It stays the pending pick until it is answered, closed or the
-// portal leaves; its memory lasts until the call's reply has come, whatever came first.
-struct PortalPick
-{
-  GDBusConnection *bus = nullptr;
-  std::string path; // the request's object path, where its Response comes
-  guint response_subscription = 0;
-  bool sent = false;
-  bool awaiting_reply = false;
-  bool close_on_reply = false; // closed before the portal said where the request is
-};
 
 namespace
 {
@@ -36,6 +22,26 @@ const char *const portal_name = "org.freedesktop.portal.Desktop";
 const char *const portal_path = "/org/freedesktop/portal/desktop";
 const char *const request_interface = "org.freedesktop.portal.Request";
 
+enum class Stage
+{
+  waiting_for_handle, // nothing has gone out yet
+  call_out,           // PickColor sent, its reply not yet here
+  request_made,       // the portal has named the request; a Response ends it
+};
+
+// One request to the portal. While the call is out, its reply frees it, whether it is still
+// the pending pick or not; otherwise it is freed as soon as it ends.
+struct PortalPick
+{
+  Stage stage = Stage::waiting_for_handle;
+  PortalPickAnswer answer = nullptr;
+  GDBusConnection *bus = nullptr;
+  std::string portal; // the unique name of the portal that answers; "" while none is known
+  std::string path;   // the request's object path, where its Response comes
+  guint response_subscription = 0;
+};
+
+PortalPick *pending = nullptr;
 unsigned tokens_used = 0;
 guint portal_owner_subscription = 0;
 
@@ -45,43 +51,55 @@ guint portal_owner_subscription = 0;
 std::string exported_handle;
 bool exporting = false;
 
-void
-show_idle ()
+// The unique name that owns the portal's name now, "" if none does.
+std::string
+portal_owner (GDBusConnection *bus)
 {
-  gtk_button_set_label (GTK_BUTTON (state.eyedropper_button), eyedropper_idle_label);
+  GVariant *reply = g_dbus_connection_call_sync (
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+      g_variant_new ("(s)", portal_name), G_VARIANT_TYPE ("(s)"), G_DBUS_CALL_FLAGS_NONE, -1,
+      nullptr, nullptr);
+  if (!reply)
+    return "";
+  const char *owner;
+  g_variant_get (reply, "(&s)", &owner);
+  std::string name = owner;
+  g_variant_unref (reply);
+  return name;
 }
 
 void
-send_close (GDBusConnection *bus, const std::string &path)
+send_close (const PortalPick *p, const std::string &path)
 {
   // No reply is asked for: a request the portal has already ended has nothing to say.
-  g_dbus_connection_call (bus, portal_name, path.c_str (), request_interface, "Close", nullptr,
-                          nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+  g_dbus_connection_call (p->bus, p->portal.empty () ? portal_name : p->portal.c_str (),
+                          path.c_str (), request_interface, "Close", nullptr, nullptr,
+                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+}
+
+void
+stop_listening (PortalPick *p)
+{
+  if (p->response_subscription)
+    g_dbus_connection_signal_unsubscribe (p->bus, std::exchange (p->response_subscription, 0));
 }
 
 void
 release (PortalPick *p)
 {
-  if (p->response_subscription)
-    g_dbus_connection_signal_unsubscribe (p->bus, std::exchange (p->response_subscription, 0));
-  if (p->awaiting_reply)
-    return;
+  stop_listening (p);
   g_object_unref (p->bus);
   delete p;
 }
 
-// The pending pick ends for the program; with close, the portal is told to end it too.
+// The pending pick ends by itself; its answer is told last, free to start the next pick.
 void
-end_pending (bool close)
+finish (std::optional<Rgb> colour)
 {
-  PortalPick *p = std::exchange (state.pending_pick, nullptr);
-  if (!p)
-    return;
-  if (close && p->awaiting_reply)
-    p->close_on_reply = true;
-  else if (close && p->sent)
-    send_close (p->bus, p->path);
+  PortalPick *p = std::exchange (pending, nullptr);
+  PortalPickAnswer answer = p->answer;
   release (p);
+  answer (colour);
 }
 
 // The colour of a successful answer; none for a cancelled, failed or malformed one.
@@ -111,30 +129,24 @@ void
 on_response (GDBusConnection *, const char *, const char *path, const char *, const char *,
              GVariant *parameters, gpointer)
 {
-  PortalPick *p = state.pending_pick;
-  if (!p || p->path != path)
-    return;
-  std::optional<Rgb> colour = answered_colour (parameters);
-  end_pending (false);
-  show_idle ();
-  if (colour)
-    {
-      set_sliders_from_colour (colour->r, colour->g, colour->b);
-      store_in_selected_swatch ();
-    }
+  if (pending && pending->path == path)
+    finish (answered_colour (parameters));
 }
 
+// Only the portal's own connection is heard on the request's path. The bus is asked for the
+// sender by its unique name, which needs no trust in how the library follows a well-known one.
 void
-subscribe_response (PortalPick *p)
+listen (PortalPick *p)
 {
-  // Only the portal's own connection is heard on this path: the bus tells the owner of the name.
+  stop_listening (p);
   p->response_subscription = g_dbus_connection_signal_subscribe (
-      p->bus, portal_name, request_interface, "Response", p->path.c_str (), nullptr,
+      p->bus, p->portal.c_str (), request_interface, "Response", p->path.c_str (), nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE, on_response, nullptr, nullptr);
 }
 
-// A portal that leaves the bus answers no request of ours again: the pick ends at once, and
-// the next one goes to whichever portal owns the name then.
+// The portal that made the request leaves the bus: it answers no request of ours again, and
+// the next pick goes to whichever portal owns the name then. A call still out is answered with
+// an error by the bus instead.
 void
 on_portal_owner_changed (GDBusConnection *, const char *, const char *, const char *, const char *,
                          GVariant *parameters, gpointer)
@@ -143,45 +155,49 @@ on_portal_owner_changed (GDBusConnection *, const char *, const char *, const ch
     return;
   const char *name, *old_owner, *new_owner;
   g_variant_get (parameters, "(&s&s&s)", &name, &old_owner, &new_owner);
-  // A call still awaiting its reply is answered with an error by the bus when the portal goes,
-  // and a change queued before this call went out is no news of the portal that will answer it.
-  PortalPick *p = state.pending_pick;
-  if (!p || !p->sent || p->awaiting_reply || old_owner[0] == '\0')
-    return;
-  end_pending (false);
-  show_idle ();
+  if (pending && pending->stage == Stage::request_made && pending->portal == old_owner)
+    finish (std::nullopt);
 }
 
 void
 on_pick_color_returned (GObject *source, GAsyncResult *result, gpointer user_data)
 {
   PortalPick *p = static_cast<PortalPick *> (user_data);
-  p->awaiting_reply = false;
   GVariant *reply = g_dbus_connection_call_finish (G_DBUS_CONNECTION (source), result, nullptr);
-  const char *handle = nullptr;
+  std::string handle;
   if (reply)
-    g_variant_get (reply, "(&o)", &handle);
+    {
+      const char *path;
+      g_variant_get (reply, "(&o)", &path);
+      handle = path;
+      g_variant_unref (reply);
+    }
 
-  if (p != state.pending_pick)
+  if (p != pending)
     {
-      if (handle && p->close_on_reply)
-        send_close (p->bus, handle);
+      // Cancelled while the call was out: the request it made, if any, is closed now.
+      if (!handle.empty ())
+        send_close (p, handle);
       release (p);
+      return;
     }
-  else if (!handle)
+  if (handle.empty ())
     {
-      end_pending (false);
-      show_idle ();
+      finish (std::nullopt);
+      return;
     }
-  else if (p->path != handle)
+  p->stage = Stage::request_made;
+  // Where the bus started the portal for this call, it is asked now who answers.
+  if (p->portal.empty ())
+    p->portal = portal_owner (p->bus);
+  if (p->portal.empty ())
+    finish (std::nullopt);
+  else if (p->path != handle || !p->response_subscription)
     {
       // A portal that does not follow the token answers on the path it chose.
-      g_dbus_connection_signal_unsubscribe (p->bus, p->response_subscription);
       p->path = handle;
-      subscribe_response (p);
+      listen (p);
     }
-  if (reply)
-    g_variant_unref (reply);
 }
 
 void
@@ -199,15 +215,18 @@ send (PortalPick *p, const std::string &parent_window)
     if (c == '.')
       c = '_';
   p->path = std::string (portal_path) + "/request/" + sender + "/" + token;
-  subscribe_response (p);
+  // Where no portal runs yet, the call goes to its well-known name for the bus to start one.
+  p->portal = portal_owner (p->bus);
+  if (!p->portal.empty ())
+    listen (p);
 
-  p->sent = true;
-  p->awaiting_reply = true;
+  p->stage = Stage::call_out;
   // The reply only names the request, and comes at once; the person's choice comes with the
   // Response. No time-out: a portal that holds the reply (behind a dialog of its own) must not
   // be given up on while the person may still pick, and the person can always cancel.
-  g_dbus_connection_call (p->bus, portal_name, portal_path, "org.freedesktop.portal.Screenshot",
-                          "PickColor", g_variant_new ("(sa{sv})", parent_window.c_str (), &options),
+  g_dbus_connection_call (p->bus, p->portal.empty () ? portal_name : p->portal.c_str (),
+                          portal_path, "org.freedesktop.portal.Screenshot", "PickColor",
+                          g_variant_new ("(sa{sv})", parent_window.c_str (), &options),
                           G_VARIANT_TYPE ("(o)"), G_DBUS_CALL_FLAGS_NONE, G_MAXINT, nullptr,
                           on_pick_color_returned, p);
 }
@@ -218,18 +237,16 @@ on_handle_exported (GdkWindow *, const char *handle, gpointer)
 {
   exporting = false;
   exported_handle = handle;
-  PortalPick *p = state.pending_pick;
-  if (p && !p->sent)
-    send (p, "wayland:" + exported_handle);
+  if (pending && pending->stage == Stage::waiting_for_handle)
+    send (pending, "wayland:" + exported_handle);
 }
 #endif
 
 // Sends the pick with the handle by which the desktop places its picker over the window, or
 // leaves it to go out once the handle has come.
 void
-send_with_parent (PortalPick *p)
+send_with_parent (PortalPick *p, GdkWindow *window)
 {
-  GdkWindow *window = gtk_widget_get_window (state.window);
   GdkDisplay *display = gdk_window_get_display (window);
 #ifdef GDK_WINDOWING_X11
   if (GDK_IS_X11_DISPLAY (display))
@@ -262,13 +279,14 @@ send_with_parent (PortalPick *p)
 } // namespace
 
 void
-start_portal_pick ()
+start_portal_pick (GdkWindow *parent, PortalPickAnswer answer)
 {
-  gtk_button_set_label (GTK_BUTTON (state.eyedropper_button), eyedropper_sampling_label);
+  if (pending)
+    return;
   GDBusConnection *bus = g_bus_get_sync (G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus)
     {
-      show_idle ();
+      answer (std::nullopt);
       return;
     }
   if (!portal_owner_subscription)
@@ -276,30 +294,39 @@ start_portal_pick ()
         bus, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
         "/org/freedesktop/DBus", portal_name, G_DBUS_SIGNAL_FLAGS_NONE, on_portal_owner_changed,
         nullptr, nullptr);
-  PortalPick *p = new PortalPick;
-  p->bus = bus;
-  state.pending_pick = p;
-  send_with_parent (p);
+  pending = new PortalPick{ Stage::waiting_for_handle, answer, bus, {}, {}, 0 };
+  send_with_parent (pending, parent);
+}
+
+bool
+portal_pick_pending ()
+{
+  return pending != nullptr;
 }
 
 void
 cancel_portal_pick ()
 {
-  end_pending (true);
-  show_idle ();
+  PortalPick *p = std::exchange (pending, nullptr);
+  if (!p)
+    return;
+  if (p->stage == Stage::call_out)
+    {
+      // Its reply frees it, and closes the request it names.
+      stop_listening (p);
+      return;
+    }
+  if (p->stage == Stage::request_made)
+    send_close (p, p->path);
+  release (p);
 }
 
 void
-on_window_destroy (GtkWidget *, gpointer)
+cancel_portal_pick_at_exit ()
 {
   // The process ends with its window, before a reply still owed can be handled: such a request
   // is closed on the path its token fixed, which the portal gave it before replying.
-  PortalPick *p = state.pending_pick;
-  if (p && p->awaiting_reply)
-    {
-      send_close (p->bus, p->path);
-      end_pending (false);
-    }
-  else
-    end_pending (true);
+  if (pending && pending->stage == Stage::call_out)
+    send_close (pending, pending->path);
+  cancel_portal_pick ();
 }

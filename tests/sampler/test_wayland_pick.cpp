@@ -469,4 +469,39 @@ TEST (WaylandPick, ClosingTheWindowAsTheAnswerArrivesEndsCleanly)
     }
 }
 
+// A portal that does not follow the token names a request path of its own, and answers there
+// later: the answer is heard on that path.
+TEST (WaylandPick, APortalThatAnswersOnAPathOfItsOwnIsHeardThere)
+{
+  Script own{ Answer::colour, { 0.2, 0.4, 0.6 } };
+  own.own_path = true;
+  Portal portal ({ own });
+  Session s;
+  ASSERT_NO_FATAL_FAILURE (s.start ());
+  ASSERT_NO_FATAL_FAILURE (s.start_pick (portal));
+  ASSERT_TRUE (s.idle_soon ()) << "the answer on the portal's own path was not heard";
+  s.expect_shown_and_kept (Rgb{ 51, 102, 153 }, palette_with (Rgb{ 51, 102, 153 }));
+  EXPECT_EQ (portal.open_requests (), 0);
+  EXPECT_EQ (portal.closes (), 0);
+}
+
+// The window goes while the call has had no reply: the request its token fixed is closed by
+// the program itself, before the portal would notice the program has left.
+TEST (WaylandPick, ClosingTheWindowBeforeTheCallIsAnsweredClosesTheRequest)
+{
+  Portal portal (Answer::held);
+  Session s;
+  ASSERT_NO_FATAL_FAILURE (s.start ());
+  ASSERT_NO_FATAL_FAILURE (s.start_pick (portal));
+  ASSERT_EQ (portal.open_requests (), 1);
+  desktop::close_window (s.window);
+  ASSERT_TRUE (s.program.wait_exit ());
+  EXPECT_TRUE (s.program.exited_with (0)) << "wait status " << s.program.status;
+  EXPECT_EQ (s.program.stdout_text () + s.program.stderr_text (), "");
+  EXPECT_EQ (desk::read_file (s.palette_path ()), desk::distinct_palette_text ());
+  EXPECT_TRUE (desk::wait_until ([&] { return portal.open_requests () == 0; }))
+      << "the request outlived the program";
+  EXPECT_EQ (portal.closes (), 1) << "the program left without closing its request";
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace portal_double
 {
@@ -33,12 +34,14 @@ const char *const interfaces_xml = R"(
   </interface>
 </node>)";
 
-// A request handed out and not yet ended: its object on the bus.
+// A request begun and not yet ended: its object on the bus.
 struct Request
 {
   std::string path;
   std::string sender;
   guint registration;
+  GDBusMethodInvocation *held = nullptr; // its PickColor, not yet replied to
+  GVariant *deferred = nullptr;          // its Response, sent once the caller listens on path
 };
 
 GDBusConnection *
@@ -72,8 +75,9 @@ struct State
 
   // Only the double's own thread touches these.
   std::vector<Request> requests;
-  std::vector<GDBusMethodInvocation *> held;
   GDBusConnection *spoofer = nullptr;
+  GDBusConnection *monitor = nullptr; // sees the callers' match rules, for deferred Responses
+  guint monitor_filter = 0;
 
   GMainContext *context = nullptr;
   GMainLoop *loop = nullptr;
@@ -103,7 +107,8 @@ struct State
     most = std::max (most, open);
   }
 
-  // Sends the Response that ends a request, and takes its object off the bus.
+  // Sends the Response that ends a request (none: it ends silently), and takes its object
+  // off the bus. A call still held is dropped unanswered.
   void
   end_request (const std::string &path, GVariant *body)
   {
@@ -115,8 +120,24 @@ struct State
       g_dbus_connection_emit_signal (bus, r->sender.c_str (), path.c_str (),
                                      "org.freedesktop.portal.Request", "Response", body, nullptr);
     g_dbus_connection_unregister_object (bus, r->registration);
+    if (r->held)
+      g_object_unref (r->held);
+    if (r->deferred)
+      g_variant_unref (r->deferred);
     requests.erase (r);
     count_open (-1);
+  }
+
+  // Ends every request that matches, silently.
+  void
+  end_requests (const std::function<bool (const Request &)> &which)
+  {
+    std::vector<std::string> paths;
+    for (const Request &r : requests)
+      if (which (r))
+        paths.push_back (r.path);
+    for (const std::string &path : paths)
+      end_request (path, nullptr);
   }
 };
 
@@ -193,6 +214,89 @@ send_decoy (State *s, const Script &script, const char *sender, const std::strin
   s->decoys++;
 }
 
+// A match rule that a caller has added; the double's thread sends the Responses it was
+// keeping for that caller's listening on their path.
+struct MatchRule
+{
+  State *s;
+  std::string sender;
+  std::string rule;
+};
+
+gboolean
+send_deferred (gpointer data)
+{
+  const MatchRule *m = static_cast<MatchRule *> (data);
+  for (const Request &r : m->s->requests)
+    if (r.deferred && r.sender == m->sender
+        && m->rule.find ("path='" + r.path + "'") != std::string::npos)
+      {
+        // The request's end releases the double's hold on the body, after it has gone out.
+        m->s->end_request (std::string (r.path), r.deferred);
+        break;
+      }
+  return G_SOURCE_REMOVE;
+}
+
+// Runs in the monitor's own thread. A monitor may not answer, so a call goes no further.
+GDBusMessage *
+on_monitored_message (GDBusConnection *, GDBusMessage *message, gboolean incoming,
+                      gpointer user_data)
+{
+  if (!incoming || g_dbus_message_get_message_type (message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL)
+    return message;
+  GVariant *body = g_dbus_message_get_body (message);
+  if (g_strcmp0 (g_dbus_message_get_member (message), "AddMatch") == 0 && body
+      && g_variant_is_of_type (body, G_VARIANT_TYPE ("(s)")))
+    {
+      const char *rule;
+      g_variant_get (body, "(&s)", &rule);
+      State *s = static_cast<State *> (user_data);
+      g_main_context_invoke_full (s->context, G_PRIORITY_DEFAULT, send_deferred,
+                                  new MatchRule{ s, g_dbus_message_get_sender (message), rule },
+                                  [] (gpointer data) { delete static_cast<MatchRule *> (data); });
+    }
+  g_object_unref (message);
+  return nullptr;
+}
+
+// Once: a connection of the double's that sees every match rule a caller adds.
+bool
+watch_match_rules (State *s)
+{
+  if (s->monitor)
+    return true;
+  s->monitor = connect_to_session_bus ();
+  if (!s->monitor)
+    return false;
+  s->monitor_filter = g_dbus_connection_add_filter (s->monitor, on_monitored_message, s, nullptr);
+  const char *rules[]
+      = { "type='method_call',interface='org.freedesktop.DBus',member='AddMatch'", nullptr };
+  GVariant *reply = g_dbus_connection_call_sync (
+      s->monitor, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+      "org.freedesktop.DBus.Monitoring", "BecomeMonitor", g_variant_new ("(^asu)", rules, 0u),
+      nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+  if (reply)
+    g_variant_unref (reply);
+  return reply != nullptr;
+}
+
+// A caller that leaves the bus: its requests end, as the real portal closes them.
+void
+on_name_owner_changed (GDBusConnection *, const char *, const char *, const char *, const char *,
+                       GVariant *parameters, gpointer user_data)
+{
+  if (!g_variant_is_of_type (parameters, G_VARIANT_TYPE ("(sss)")))
+    return;
+  const char *name, *old_owner, *new_owner;
+  g_variant_get (parameters, "(&s&s&s)", &name, &old_owner, &new_owner);
+  if (name[0] != ':' || new_owner[0] != '\0')
+    return;
+  std::string gone = name;
+  static_cast<State *> (user_data)->end_requests (
+      [&] (const Request &r) { return r.sender == gone; });
+}
+
 void
 on_screenshot_call (GDBusConnection *bus, const char *sender, const char *, const char *,
                     const char *method, GVariant *parameters, GDBusMethodInvocation *invocation,
@@ -221,25 +325,30 @@ on_screenshot_call (GDBusConnection *bus, const char *sender, const char *, cons
                                                   "refused");
       return;
     }
-  // A held call is a request the portal has begun on: it counts as open.
-  s->count_open (1);
-  if (script.answer == Answer::held)
-    {
-      g_variant_unref (options);
-      s->held.push_back (invocation);
-      return;
-    }
-
   const char *token = nullptr;
   std::string path = request_path (sender, g_variant_lookup (options, "handle_token", "&s", &token)
                                                ? std::string (token)
                                                : "t" + std::to_string (s->picks.load ()));
   g_variant_unref (options);
+  if (script.own_path)
+    {
+      path = request_path (sender, "own" + std::to_string (s->picks.load ()));
+      if (!watch_match_rules (s))
+        std::abort ();
+    }
+  // The request is on the bus before the reply names it; a held call is a request the portal
+  // has begun on.
   GDBusInterfaceInfo *request
       = g_dbus_node_info_lookup_interface (s->info, "org.freedesktop.portal.Request");
   guint registration = g_dbus_connection_register_object (bus, path.c_str (), request,
                                                           &request_vtable, s, nullptr, nullptr);
   s->requests.push_back ({ path, sender, registration });
+  s->count_open (1);
+  if (script.answer == Answer::held)
+    {
+      s->requests.back ().held = invocation;
+      return;
+    }
   g_dbus_method_invocation_return_value (invocation, g_variant_new ("(o)", path.c_str ()));
 
   if (script.decoy != Decoy::none)
@@ -262,7 +371,10 @@ on_screenshot_call (GDBusConnection *bus, const char *sender, const char *, cons
   // A body that does not parse is a mistake in the test, not a case.
   if (!body)
     std::abort ();
-  s->end_request (path, body);
+  if (script.own_path)
+    s->requests.back ().deferred = g_variant_ref_sink (body);
+  else
+    s->end_request (path, body);
 }
 
 GVariant *
@@ -315,6 +427,9 @@ own (State *s)
       = g_dbus_node_info_lookup_interface (s->info, "org.freedesktop.portal.Screenshot");
   g_dbus_connection_register_object (s->bus, "/org/freedesktop/portal/desktop", screenshot,
                                      &screenshot_vtable, s, nullptr, nullptr);
+  g_dbus_connection_signal_subscribe (s->bus, "org.freedesktop.DBus", "org.freedesktop.DBus",
+                                      "NameOwnerChanged", "/org/freedesktop/DBus", nullptr,
+                                      G_DBUS_SIGNAL_FLAGS_NONE, on_name_owner_changed, s, nullptr);
   // Flag 4 asks not to be queued; reply 1 means the name is ours.
   GVariant *reply = g_dbus_connection_call_sync (
       s->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
@@ -336,14 +451,7 @@ leave (State *s)
 {
   if (!g_dbus_connection_is_closed (s->bus))
     g_dbus_connection_close_sync (s->bus, nullptr, nullptr);
-  for (GDBusMethodInvocation *call : s->held)
-    g_object_unref (call);
-  s->held.clear ();
-  for (const Request &r : s->requests)
-    g_dbus_connection_unregister_object (s->bus, r.registration);
-  s->requests.clear ();
-  std::lock_guard<std::mutex> lock (s->mutex);
-  s->open = 0;
+  s->end_requests ([] (const Request &) { return true; });
 }
 
 } // namespace
@@ -373,6 +481,12 @@ State::serve ()
     {
       g_dbus_connection_close_sync (spoofer, nullptr, nullptr);
       g_object_unref (spoofer);
+    }
+  if (monitor)
+    {
+      g_dbus_connection_remove_filter (monitor, monitor_filter);
+      g_dbus_connection_close_sync (monitor, nullptr, nullptr);
+      g_object_unref (monitor);
     }
   g_main_context_pop_thread_default (context);
 }
@@ -498,12 +612,16 @@ Portal::fail_held_calls (const std::string &error_name)
 {
   State *s = state_.get ();
   s->run ([s, &error_name] {
-    for (GDBusMethodInvocation *call : s->held)
-      {
-        g_dbus_method_invocation_return_dbus_error (call, error_name.c_str (), "failed");
-        s->count_open (-1);
-      }
-    s->held.clear ();
+    std::vector<std::string> failed;
+    for (Request &r : s->requests)
+      if (r.held)
+        {
+          g_dbus_method_invocation_return_dbus_error (std::exchange (r.held, nullptr),
+                                                      error_name.c_str (), "failed");
+          failed.push_back (r.path);
+        }
+    for (const std::string &path : failed)
+      s->end_request (path, nullptr);
   });
 }
 

@@ -18,7 +18,8 @@ enum class Answer
   other,     // Response 2, the portal's "other" failure
   error,     // an error reply to PickColor itself
   never,     // a request handle, then no Response until the test sends one (respond)
-  held,      // no reply to PickColor at all until the test gives one (fail_held_call)
+  held,      // no reply to PickColor at all until the test gives one (fail_held_calls); the
+             // request is on the token's path meanwhile, so a Close reaches it
   absent,    // no portal on the bus: the calls are only watched, and fail as unanswerable
 };
 
@@ -40,13 +41,17 @@ struct Script
   const char *response_body = nullptr;
   int responses = 1; // a Response sent more than once carries the inverse colour after the first
   Decoy decoy = Decoy::none;
+  // The handle names a path of the double's own, not the one the handle_token fixed; as a
+  // person's pick comes later, the Response on it waits until the caller listens there.
+  bool own_path = false;
 };
 
 struct State;
 
 // Owns org.freedesktop.portal.Desktop on the session bus from construction (once the name is
-// held) until destruction or leave_bus. It serves the bus from a thread of its own, so the test
-// needs no main loop of its own to keep it answering.
+// held) until destruction or leave_bus. As the real portal does, it ends the requests of a
+// caller that leaves the bus, without a Response. It serves the bus from a thread of its own, so
+// the test needs no main loop of its own to keep it answering.
 class Portal
 {
 public:
@@ -60,8 +65,8 @@ public:
   int picks () const;  // PickColor calls received (or, when absent, seen on the bus)
   int closes () const; // Request.Close calls received on a request of ours
   int decoys () const; // decoy Responses sent
-  // Requests received and not yet ended by a Response, a Close or an error reply; and the
-  // most that were ever open at once.
+  // Requests received and not yet ended by a Response, a Close, an error reply or their
+  // caller's leaving the bus; and the most that were ever open at once.
   int open_requests () const;
   int most_open () const;
   // The parent_window argument of the latest PickColor ("" before the first).
