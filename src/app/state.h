@@ -33,6 +33,7 @@ struct AppState
   PortalPick *pending_pick = nullptr;         // the desktop's pick under way, none when idle
   gboolean eyedropper_double_pressed = FALSE; // its press in hand ends a double or triple click
   GtkCssProvider *preview_provider = nullptr;
+  GtkWidget *entry_to_replace = nullptr; // focused from the keyboard, no key on it yet
 };
 
 extern AppState state;

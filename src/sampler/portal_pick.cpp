@@ -121,6 +121,7 @@ on_response (GDBusConnection *, const char *, const char *path, const char *, co
     {
       set_sliders_from_colour (colour->r, colour->g, colour->b);
       store_in_selected_swatch ();
+      announce_colour_taken ();
     }
 }
 
