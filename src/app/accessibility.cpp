@@ -36,8 +36,7 @@ set_accessible_names ()
   // The copy buttons show only an emoji, which a screen reader would read as "clipboard".
   set_name (state.rgb_copy_button, "Copy RGB value");
   set_name (state.hex_copy_button, "Copy hex value");
-  // The label's emoji and brackets would be read out, and its tooltip is for the mouse only.
-  set_name (state.eyedropper_button, "Sample colour");
+  // The eyedropper names itself (eyedropper_button_new); its tooltip is for the mouse only.
   atk_object_set_description (gtk_widget_get_accessible (state.eyedropper_button),
                               "Space or Enter takes the colour under the pointer, or from the "
                               "desktop's picker, into the selected swatch. With the mouse, hold "

@@ -6,6 +6,7 @@
 #include <gtk/gtk-a11y.h>
 
 #include "app/state.h"
+#include "sampler/eyedropper.h"
 
 namespace
 {
@@ -146,6 +147,64 @@ channel_slider_init (ChannelSlider *)
 {
 }
 
+struct EyedropperAccessible
+{
+  GtkButtonAccessible parent;
+};
+
+struct EyedropperAccessibleClass
+{
+  GtkButtonAccessibleClass parent_class;
+};
+
+G_DEFINE_TYPE (EyedropperAccessible, eyedropper_accessible, GTK_TYPE_BUTTON_ACCESSIBLE)
+
+const char *
+eyedropper_accessible_get_name (AtkObject *object)
+{
+  // The idle label's emoji and brackets would be read out; while held, its label says so.
+  GtkWidget *button = gtk_accessible_get_widget (GTK_ACCESSIBLE (object));
+  const char *label = button ? gtk_button_get_label (GTK_BUTTON (button)) : nullptr;
+  if (label && g_strcmp0 (label, eyedropper_idle_label) == 0)
+    return "Sample colour";
+  return ATK_OBJECT_CLASS (eyedropper_accessible_parent_class)->get_name (object);
+}
+
+void
+eyedropper_accessible_class_init (EyedropperAccessibleClass *klass)
+{
+  ATK_OBJECT_CLASS (klass)->get_name = eyedropper_accessible_get_name;
+}
+
+void
+eyedropper_accessible_init (EyedropperAccessible *)
+{
+}
+
+struct EyedropperButton
+{
+  GtkButton parent;
+};
+
+struct EyedropperButtonClass
+{
+  GtkButtonClass parent_class;
+};
+
+G_DEFINE_TYPE (EyedropperButton, eyedropper_button, GTK_TYPE_BUTTON)
+
+void
+eyedropper_button_class_init (EyedropperButtonClass *klass)
+{
+  gtk_widget_class_set_accessible_type (GTK_WIDGET_CLASS (klass),
+                                        eyedropper_accessible_get_type ());
+}
+
+void
+eyedropper_button_init (EyedropperButton *)
+{
+}
+
 struct Notice
 {
   AtkObject parent;
@@ -188,6 +247,13 @@ notice_new (AtkObject *parent)
   atk_object_set_role (notice, ATK_ROLE_NOTIFICATION);
   atk_object_set_parent (notice, parent);
   return notice;
+}
+
+GtkWidget *
+eyedropper_button_new ()
+{
+  return GTK_WIDGET (
+      g_object_new (eyedropper_button_get_type (), "label", eyedropper_idle_label, nullptr));
 }
 
 GtkWidget *

@@ -12,6 +12,11 @@ GtkWidget *swatch_button_new ();
 // since it last told.
 void notify_swatch_checked (GtkWidget *button, bool checked);
 
+// The eyedropper's button with its idle label, as gtk_button_new_with_label makes it. Its
+// accessible name is "Sample colour" while it shows that label, and the label it shows
+// otherwise ("Sampling...").
+GtkWidget *eyedropper_button_new ();
+
 // A notification for assistive technology alone, child of parent; nothing is drawn. Each
 // state change to showing has a screen reader say its name.
 AtkObject *notice_new (AtkObject *parent);

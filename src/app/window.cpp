@@ -104,7 +104,7 @@ build_window (GtkApplication *app)
   build_readout_row (output_box, "#808080", "Copy hex value", G_CALLBACK (on_hex_copy_clicked),
                      state.hex_output, state.hex_copy_button);
 
-  state.eyedropper_button = gtk_button_new_with_label (eyedropper_idle_label);
+  state.eyedropper_button = eyedropper_button_new ();
   gtk_widget_set_tooltip_text (state.eyedropper_button,
                                "Hold to continuously sample colour from screen");
   pack (output_box, state.eyedropper_button, FALSE);

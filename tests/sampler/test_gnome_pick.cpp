@@ -20,7 +20,8 @@
 namespace
 {
 
-const char *const idle_label = "🔍 Sample (hold)";
+// The eyedropper's accessible name while idle; while held it is its label, "Sampling...".
+const char *const idle_name = "Sample colour";
 const char *const app_id = "io.github.huevane.Huevane";
 
 // Where the tests put the program's window, and a spot on the screen well clear of it.
@@ -91,14 +92,14 @@ struct Session
     window = *w;
     rgb = desk::find_accessible (program.pid, "text", "RGB value");
     hex = desk::find_accessible (program.pid, "text", "Hex value");
-    eyedropper = desk::find_accessible (program.pid, "push button", idle_label);
+    eyedropper = desk::find_accessible (program.pid, "push button", idle_name);
     ASSERT_TRUE (rgb && hex && eyedropper) << "the program's controls never showed";
   }
 
   desk::Accessible
   swatch (int n) const
   {
-    return desk::find_accessible (program.pid, "push button", "Swatch " + std::to_string (n));
+    return desk::find_accessible (program.pid, "radio button", "Swatch " + std::to_string (n));
   }
 
   void
@@ -125,7 +126,7 @@ struct Session
   void
   expect_shown_and_kept (int n, Rgb colour, const std::string &file)
   {
-    EXPECT_TRUE (desk::wait_until ([&] { return eyedropper.name () == idle_label; }))
+    EXPECT_TRUE (desk::wait_until ([&] { return eyedropper.name () == idle_name; }))
         << "the eyedropper still reads " << eyedropper.name ();
     EXPECT_TRUE (desk::wait_until ([&] { return rgb.text () == expected::rgb_readout (colour); }))
         << "the readout shows " << rgb.text ();

@@ -22,7 +22,8 @@
 namespace
 {
 
-const char *const idle_label = "🔍 Sample (hold)";
+// The eyedropper's accessible name while idle; while held it is its label, "Sampling...".
+const char *const idle_name = "Sample colour";
 
 // Swatch 5, the one the tests select: line 5 of the palette.
 const Rgb swatch_colour = desk::distinct_palette_colour (5);
@@ -91,8 +92,8 @@ struct Session
     window = *w;
     rgb = desk::find_accessible (program.pid, "text", "RGB value");
     hex = desk::find_accessible (program.pid, "text", "Hex value");
-    eyedropper = desk::find_accessible (program.pid, "push button", idle_label);
-    swatch = desk::find_accessible (program.pid, "push button", "Swatch 5");
+    eyedropper = desk::find_accessible (program.pid, "push button", idle_name);
+    swatch = desk::find_accessible (program.pid, "radio button", "Swatch 5");
     ASSERT_TRUE (rgb && hex && eyedropper && swatch);
     click (swatch);
     ASSERT_TRUE (desk::wait_until ([&] {
@@ -159,7 +160,7 @@ struct Session
     EXPECT_TRUE (desk::wait_until ([&] { return rgb.text () == expected::rgb_readout (colour); }))
         << "the readout shows " << rgb.text () << ", not " << expected::rgb_readout (colour);
     EXPECT_EQ (hex.text (), expected::hex_readout (colour));
-    EXPECT_EQ (eyedropper.name (), idle_label);
+    EXPECT_EQ (eyedropper.name (), idle_name);
     std::vector<Rgb> pixels;
     EXPECT_TRUE (desk::wait_until ([&] {
       pixels = swatch_pixels ();
@@ -210,7 +211,7 @@ TEST_F (KWinPick, AClickOnTheEyedropperThenOnAColourPicksThatColour)
       kwin::release_button (1);
       ASSERT_TRUE (desk::wait_until ([&] { return s.picks.ended () == 1; }))
           << "KWin's picker did not take the click";
-      ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_label; }));
+      ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_name; }));
       s.expect_shown_and_kept (patch.colour,
                                desk::distinct_palette_text (5, desk::palette_line (patch.colour)));
     }
@@ -225,7 +226,7 @@ TEST_F (KWinPick, EscapeInThePickerStoresNothing)
   ASSERT_TRUE (s.picks.wait_until_up ()) << "KWin's picker never opened; " << s.what_it_shows ();
   kwin::tap_key (KEY_ESC);
   ASSERT_TRUE (desk::wait_until ([&] { return s.picks.ended () == 1; }));
-  ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_label; }))
+  ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_name; }))
       << "the eyedropper still reads " << s.eyedropper.name ();
   desk::run_for (300);
   s.expect_shown_and_kept (swatch_colour, desk::distinct_palette_text ());
@@ -244,7 +245,7 @@ TEST_F (KWinPick, SpaceOnTheFocusedEyedropperOpensThePicker)
   kwin::move_pointer (patch.x (), patch.y ());
   kwin::press_button (1);
   kwin::release_button (1);
-  ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_label; }));
+  ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_name; }));
   s.expect_shown_and_kept (patch.colour,
                            desk::distinct_palette_text (5, desk::palette_line (patch.colour)));
 }

@@ -29,7 +29,8 @@ using portal_double::Script;
 namespace
 {
 
-const char *const idle_label = "🔍 Sample (hold)";
+// The eyedropper's accessible name while idle; while held it is its label, "Sampling...".
+const char *const idle_name = "Sample colour";
 const char *const sampling_label = "Sampling...";
 // Longer than the toolkit's double-click time (400 ms unless the desktop sets another).
 const int beyond_double_click_ms = 600;
@@ -82,8 +83,8 @@ struct Session
     window = *w;
     rgb = desk::find_accessible (program.pid, "text", "RGB value");
     hex = desk::find_accessible (program.pid, "text", "Hex value");
-    eyedropper = desk::find_accessible (program.pid, "push button", idle_label);
-    swatch = desk::find_accessible (program.pid, "push button", "Swatch 5");
+    eyedropper = desk::find_accessible (program.pid, "push button", idle_name);
+    swatch = desk::find_accessible (program.pid, "radio button", "Swatch 5");
     ASSERT_TRUE (rgb && hex && eyedropper && swatch);
     // A click that a slow program's window was not ready for (seen under Xwayland on a loaded
     // machine) is made again, where the compositor shows the window now: its first place may
@@ -155,7 +156,7 @@ struct Session
   bool
   idle_soon () const
   {
-    return desk::wait_until ([&] { return eyedropper.name () == idle_label; }, 2000);
+    return desk::wait_until ([&] { return eyedropper.name () == idle_name; }, 2000);
   }
 
   // The centre of swatch 5 on the screen, inside its selection ring.
@@ -172,7 +173,7 @@ struct Session
   {
     EXPECT_EQ (rgb.text (), expected::rgb_readout (colour));
     EXPECT_EQ (hex.text (), expected::hex_readout (colour));
-    EXPECT_EQ (eyedropper.name (), idle_label);
+    EXPECT_EQ (eyedropper.name (), idle_name);
     std::vector<Rgb> pixels;
     EXPECT_TRUE (desk::wait_until ([&] {
       pixels = swatch_pixels ();
@@ -270,7 +271,7 @@ TEST (WaylandPick, ThePickStartsWhenTheEyedropperIsActivatedNotAtThePress)
             wayland::press_button (1);
             desk::run_for (w.hold_ms);
             EXPECT_EQ (portal.picks (), 0) << "the press started the pick";
-            EXPECT_EQ (s.eyedropper.name (), idle_label);
+            EXPECT_EQ (s.eyedropper.name (), idle_name);
             wayland::release_button (1);
             desk::wait_until ([&] { return portal.picks () > 0; }, 3000);
           }
