@@ -30,6 +30,7 @@ struct AppState
   GdkSeat *grabbed_seat = nullptr;
   gboolean eyedropper_double_pressed = FALSE; // its press in hand ends a double or triple click
   GtkCssProvider *preview_provider = nullptr;
+  GtkWidget *entry_to_replace = nullptr; // focused from the keyboard, no key on it yet
 };
 
 extern AppState state;

@@ -2,6 +2,7 @@
 #include "app/window.h"
 
 #include "app/accessibility.h"
+#include "app/accessible_widgets.h"
 #include "app/state.h"
 #include "editor/channels.h"
 #include "editor/clipboard.h"
@@ -38,7 +39,7 @@ build_channel_row (GtkWidget *slider_box, const char *label_text, GtkWidget *&sl
   gtk_widget_set_size_request (label, 20, -1);
   pack (row, label, FALSE);
 
-  slider = gtk_scale_new_with_range (GTK_ORIENTATION_HORIZONTAL, 0.0, 255.0, 1.0);
+  slider = channel_slider_new (GTK_ORIENTATION_HORIZONTAL, 0.0, 255.0, 1.0);
   gtk_scale_set_value_pos (GTK_SCALE (slider), GTK_POS_LEFT);
   gtk_scale_set_digits (GTK_SCALE (slider), 0);
   gtk_widget_set_size_request (slider, 200, -1);
@@ -102,7 +103,7 @@ build_window (GtkApplication *app)
   build_readout_row (output_box, "#808080", "Copy hex value", G_CALLBACK (on_hex_copy_clicked),
                      state.hex_output, state.hex_copy_button);
 
-  state.eyedropper_button = gtk_button_new_with_label (eyedropper_idle_label);
+  state.eyedropper_button = eyedropper_button_new ();
   gtk_widget_set_tooltip_text (state.eyedropper_button,
                                "Hold to continuously sample colour from screen");
   pack (output_box, state.eyedropper_button, FALSE);
@@ -142,6 +143,11 @@ activate (GtkApplication *app, gpointer)
     g_signal_connect (slider, "value-changed", G_CALLBACK (on_slider_changed), nullptr);
   for (GtkWidget *entry : { state.entry_r, state.entry_g, state.entry_b })
     g_signal_connect (entry, "changed", G_CALLBACK (on_entry_changed), nullptr);
+  for (GtkWidget *entry : { state.entry_r, state.entry_g, state.entry_b })
+    {
+      g_signal_connect (entry, "grab-focus", G_CALLBACK (on_entry_grab_focus), nullptr);
+      g_signal_connect (entry, "key-press-event", G_CALLBACK (on_entry_key_press), nullptr);
+    }
   g_signal_connect (state.window, "button-release-event", G_CALLBACK (on_button_release), nullptr);
   g_signal_connect (state.window, "motion-notify-event", G_CALLBACK (on_motion_notify), nullptr);
   g_signal_connect (state.window, "destroy", G_CALLBACK (on_window_destroy), nullptr);

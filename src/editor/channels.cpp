@@ -12,6 +12,25 @@
 namespace
 {
 
+// Whether the key types, pastes or deletes: what typed over a selection would replace.
+bool
+edits_text (guint keyval, guint modifiers)
+{
+  if (keyval == GDK_KEY_BackSpace || keyval == GDK_KEY_Delete || keyval == GDK_KEY_KP_Delete)
+    return true;
+  if (modifiers & GDK_CONTROL_MASK)
+    return keyval == GDK_KEY_v || keyval == GDK_KEY_V;
+  if (modifiers & GDK_SHIFT_MASK && keyval == GDK_KEY_Insert)
+    return true;
+  return !(modifiers & (GDK_MOD1_MASK | GDK_SUPER_MASK))
+         && g_unichar_isprint (gdk_keyval_to_unicode (keyval));
+}
+
+} // namespace
+
+namespace
+{
+
 int
 slider_channel (GtkWidget *slider)
 {
@@ -81,4 +100,30 @@ on_entry_changed (GtkEditable *, gpointer)
   gtk_range_set_value (GTK_RANGE (state.slider_g), g);
   gtk_range_set_value (GTK_RANGE (state.slider_b), b);
   update_colour_display ();
+}
+
+void
+on_entry_grab_focus (GtkWidget *entry, gpointer)
+{
+  // The toolkit selects the text once the focus has moved, and Orca 43 then presents the
+  // selection ("128 selected") instead of the entry. So nothing is selected, and the first
+  // key that edits replaces the text as typing over the selection did.
+  g_signal_stop_emission_by_name (entry, "grab-focus");
+  GdkEvent *event = gtk_get_current_event ();
+  bool click = event && event->type == GDK_BUTTON_PRESS;
+  if (event)
+    gdk_event_free (event);
+  state.entry_to_replace = click ? nullptr : entry;
+  gtk_entry_grab_focus_without_selecting (GTK_ENTRY (entry));
+}
+
+gboolean
+on_entry_key_press (GtkWidget *entry, GdkEventKey *event, gpointer)
+{
+  if (state.entry_to_replace != entry)
+    return FALSE;
+  state.entry_to_replace = nullptr;
+  if (edits_text (event->keyval, event->state))
+    gtk_editable_select_region (GTK_EDITABLE (entry), 0, -1);
+  return FALSE;
 }

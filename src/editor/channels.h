@@ -15,3 +15,9 @@ void update_entries_from_sliders ();
 
 void on_slider_changed (GtkRange *range, gpointer user_data);
 void on_entry_changed (GtkEditable *editable, gpointer user_data);
+
+// Focus from the keyboard leaves the entry's text unselected, so that a screen reader presents
+// the entry rather than a selection; the first key that edits the text then replaces all of
+// it, as typing over the selection the toolkit would have made does.
+void on_entry_grab_focus (GtkWidget *entry, gpointer user_data);
+gboolean on_entry_key_press (GtkWidget *entry, GdkEventKey *event, gpointer user_data);

@@ -1,6 +1,7 @@
 // Copying a readout to the desktop clipboard.
 #include "editor/clipboard.h"
 
+#include "app/accessibility.h"
 #include "app/state.h"
 
 void
@@ -10,6 +11,7 @@ copy_to_clipboard (const gchar *text)
   gtk_clipboard_set_text (clipboard, text, -1);
   // Hands the text to a clipboard manager, where one runs, so it outlives the program.
   gtk_clipboard_store (clipboard);
+  announce (std::string ("Copied ") + text);
 }
 
 void

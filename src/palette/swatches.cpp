@@ -1,6 +1,8 @@
 // The swatch grid: 24 buttons coloured from the palette, one of them selected.
 #include "palette/swatches.h"
 
+#include "app/accessibility.h"
+#include "app/accessible_widgets.h"
 #include "app/state.h"
 #include "colour.h"
 #include "editor/channels.h"
@@ -24,7 +26,7 @@ populate_swatch_grid ()
     for (int column = 0; column < grid_columns; column++)
       {
         int index = row * grid_columns + column;
-        GtkWidget *button = gtk_button_new ();
+        GtkWidget *button = swatch_button_new ();
         state.swatch_buttons[index] = button;
         gtk_widget_set_size_request (button, 32, 32);
         gtk_grid_attach (GTK_GRID (state.swatch_grid), button, column, row, 1, 1);
@@ -42,6 +44,7 @@ update_swatch_display (int index)
   replace_style_provider (
       state.swatch_buttons[index], state.swatch_providers[index],
       swatch_css (swatch_channels (state.swatch_colours[index]), index == state.selected_swatch));
+  update_swatch_accessible (index);
 }
 
 void
@@ -63,4 +66,5 @@ on_swatch_clicked (GtkButton *, gpointer user_data)
   update_swatch_display (state.selected_swatch);
   Rgb c = swatch_channels (state.swatch_colours[index]);
   set_sliders_from_colour (c.r, c.g, c.b);
+  announce ("Current colour " + rgb_text (current_colour ()));
 }

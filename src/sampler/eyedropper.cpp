@@ -1,6 +1,7 @@
 // The press-and-hold eyedropper: samples the screen pixel under the pointer while held.
 #include "sampler/eyedropper.h"
 
+#include "app/accessibility.h"
 #include "app/state.h"
 #include "colour.h"
 #include "editor/channels.h"
@@ -36,6 +37,7 @@ on_portal_pick_answered (std::optional<Rgb> colour)
     return;
   set_sliders_from_colour (colour->r, colour->g, colour->b);
   store_in_selected_swatch ();
+  announce_colour_taken ();
 }
 
 } // namespace
@@ -101,8 +103,10 @@ on_eyedropper_clicked (GtkButton *, gpointer)
   // its release stores.
   if (state.eyedropper_active)
     return;
-  sample_colour_at_pointer ();
+  bool taken = sample_colour_at_pointer ();
   store_in_selected_swatch ();
+  if (taken)
+    announce_colour_taken ();
 }
 
 void
@@ -150,6 +154,15 @@ store_in_selected_swatch ()
 }
 
 void
+announce_colour_taken ()
+{
+  std::string text = "Picked " + rgb_text (current_colour ());
+  if (state.selected_swatch >= 0)
+    text += ", stored in Swatch " + std::to_string (state.selected_swatch + 1);
+  announce (text);
+}
+
+bool
 sample_colour_at_pointer ()
 {
   GdkDisplay *display = gdk_display_get_default ();
@@ -167,6 +180,7 @@ sample_colour_at_pointer ()
 
   std::optional<Rgb> colour = root_pixel_at (root, px, py, scale);
   if (!colour)
-    return;
+    return false;
   set_sliders_from_colour (colour->r, colour->g, colour->b);
+  return true;
 }

@@ -14,9 +14,13 @@ void on_window_destroy (GtkWidget *widget, gpointer user_data);
 gboolean on_motion_notify (GtkWidget *widget, GdkEventMotion *event, gpointer user_data);
 gboolean on_button_release (GtkWidget *widget, GdkEventButton *event, gpointer user_data);
 
-// Makes the colour of the screen pixel under the pointer current; a failed read changes nothing.
-void sample_colour_at_pointer ();
+// Makes the colour of the screen pixel under the pointer current; a failed read changes
+// nothing and gives false.
+bool sample_colour_at_pointer ();
 
 // Stores the current colour in the selected swatch, restyles it and saves the palette; with
 // no swatch selected, nothing.
 void store_in_selected_swatch ();
+
+// Has a screen reader say the colour a pick has made current, and the swatch it went into.
+void announce_colour_taken ();

@@ -42,7 +42,7 @@ protected:
         [&] {
           read_tree ();
           return all ("frame", "Huevane").size () == 1 && all ("frame", "Huevane")[0]->showing ()
-                 && !all ("push button", "Swatch 24").empty ();
+                 && !all ("radio button", "Swatch 24").empty ();
         },
         15000))
         << "the program's window never appeared on the accessibility bus";
@@ -83,11 +83,11 @@ TEST_F (ScreenReader, FindsEveryControlByRoleAndNameAndReadsTheStartUpState)
 {
   std::vector<const desk::Accessible *> swatches;
   for (int n = 1; n <= 24; n++)
-    swatches.push_back (one ("push button", "Swatch " + std::to_string (n)));
+    swatches.push_back (one ("radio button", "Swatch " + std::to_string (n)));
   const desk::Accessible *preview = one ("drawing area", "Colour preview");
   one ("push button", "Copy RGB value");
   one ("push button", "Copy hex value");
-  one ("push button", "🔍 Sample (hold)");
+  const desk::Accessible *eyedropper = one ("push button", "Sample colour");
   std::vector<const desk::Accessible *> sliders, entries;
   for (const char *name : channels)
     {
@@ -97,7 +97,8 @@ TEST_F (ScreenReader, FindsEveryControlByRoleAndNameAndReadsTheStartUpState)
   const desk::Accessible *rgb_output = one ("text", "RGB value");
   const desk::Accessible *hex_output = one ("text", "Hex value");
 
-  const std::set<std::string> operable = { "push button", "slider", "text", "drawing area" };
+  const std::set<std::string> operable
+      = { "push button", "radio button", "slider", "text", "drawing area" };
   std::string unnamed;
   for (const desk::Accessible &node : nodes)
     {
@@ -145,16 +146,35 @@ TEST_F (ScreenReader, FindsEveryControlByRoleAndNameAndReadsTheStartUpState)
       EXPECT_EQ (v.current, 128) << channels[c];
       EXPECT_EQ (entries[c]->text (), "128") << channels[c];
       EXPECT_TRUE (entries[c]->editable ()) << channels[c];
+      // The value the slider draws is its value, said once: not its description as well.
+      EXPECT_EQ (sliders[c]->description (), "") << channels[c];
     }
   EXPECT_EQ (rgb_output->text (), "128,128,128");
   EXPECT_EQ (hex_output->text (), "#808080");
   EXPECT_FALSE (rgb_output->editable ());
   EXPECT_FALSE (hex_output->editable ());
+
+  // Each swatch tells its colour (line n of the palette, as the decimal readout writes it);
+  // none is selected at start-up.
+  for (int n = 1; n <= 24; n++)
+    {
+      EXPECT_EQ (swatches[n - 1]->description (),
+                 expected::rgb_readout (desk::distinct_palette_colour (n)))
+          << "Swatch " << n;
+      EXPECT_FALSE (swatches[n - 1]->checked ()) << "Swatch " << n;
+    }
+  // The eyedropper's name carries no emoji or brackets; its description tells the keys.
+  ASSERT_TRUE (eyedropper);
+  std::string how = eyedropper->description ();
+  for (const char *said : { "Space", "Enter", "hold" })
+    EXPECT_NE (how.find (said), std::string::npos)
+        << "the description tells of " << said << ": " << how;
 }
 
 TEST_F (ScreenReader, UsesTheSwatchesSlidersEntriesAndCopyButtonsThroughTheBusAlone)
 {
-  const desk::Accessible *swatch_6 = one ("push button", "Swatch 6");
+  const desk::Accessible *swatch_6 = one ("radio button", "Swatch 6");
+  const desk::Accessible *swatch_7 = one ("radio button", "Swatch 7");
   const desk::Accessible *copy_rgb = one ("push button", "Copy RGB value");
   const desk::Accessible *copy_hex = one ("push button", "Copy hex value");
   const desk::Accessible *rgb_output = one ("text", "RGB value");
@@ -165,7 +185,7 @@ TEST_F (ScreenReader, UsesTheSwatchesSlidersEntriesAndCopyButtonsThroughTheBusAl
       sliders.push_back (one ("slider", name));
       entries.push_back (one ("text", name));
     }
-  ASSERT_TRUE (swatch_6 && copy_rgb && copy_hex && rgb_output && hex_output);
+  ASSERT_TRUE (swatch_6 && swatch_7 && copy_rgb && copy_hex && rgb_output && hex_output);
   ASSERT_EQ (std::count (sliders.begin (), sliders.end (), nullptr), 0);
   ASSERT_EQ (std::count (entries.begin (), entries.end (), nullptr), 0);
 
@@ -193,6 +213,15 @@ TEST_F (ScreenReader, UsesTheSwatchesSlidersEntriesAndCopyButtonsThroughTheBusAl
   Rgb colour = desk::distinct_palette_colour (6);
   EXPECT_TRUE (desk::wait_until ([&] { return shows (colour); }, 15000))
       << "clicking Swatch 6 shows " << expected::rgb_readout (colour) << " (" << describe () << ")";
+  EXPECT_TRUE (desk::wait_until ([&] { return swatch_6->checked (); }))
+      << "Swatch 6 is checked once selected";
+  EXPECT_TRUE (swatch_7->do_action (0));
+  EXPECT_TRUE (desk::wait_until ([&] { return swatch_7->checked () && !swatch_6->checked (); }))
+      << "selecting Swatch 7 checks it and unchecks Swatch 6";
+  EXPECT_TRUE (swatch_6->do_action (0));
+  colour = desk::distinct_palette_colour (6);
+  EXPECT_TRUE (desk::wait_until ([&] { return shows (colour) && swatch_6->checked (); }))
+      << "Swatch 6 selected again shows " << expected::rgb_readout (colour);
 
   // Each change below is checked against the colour shown just before it, so that one fault
   // does not hide behind another.

@@ -10,7 +10,7 @@
 namespace pick
 {
 
-const char *const idle_label = "🔍 Sample (hold)";
+const char *const idle_name = "Sample colour";
 const char *const sampling_label = "Sampling...";
 const char *const app_id = "io.github.huevane.Huevane";
 
@@ -74,7 +74,7 @@ Session::start (std::optional<std::pair<int, int>> place, int selected)
   window = *w;
   rgb = desk::find_accessible (program.pid, "text", "RGB value");
   hex = desk::find_accessible (program.pid, "text", "Hex value");
-  eyedropper = desk::find_accessible (program.pid, "push button", idle_label);
+  eyedropper = desk::find_accessible (program.pid, "push button", idle_name);
   ASSERT_TRUE (rgb && hex && eyedropper) << "the program's controls never showed";
   if (selected > 0)
     {
@@ -85,7 +85,7 @@ Session::start (std::optional<std::pair<int, int>> place, int selected)
 desk::Accessible
 Session::swatch (int n) const
 {
-  return desk::find_accessible (program.pid, "push button", "Swatch " + std::to_string (n));
+  return desk::find_accessible (program.pid, "radio button", "Swatch " + std::to_string (n));
 }
 
 void
@@ -137,7 +137,7 @@ Session::swatch_pixels (int n) const
 void
 Session::expect_shown_and_kept (Rgb colour, const std::string &file, int n)
 {
-  EXPECT_TRUE (desk::wait_until ([&] { return eyedropper.name () == idle_label; }))
+  EXPECT_TRUE (desk::wait_until ([&] { return eyedropper.name () == idle_name; }))
       << "the eyedropper still reads " << eyedropper.name ();
   EXPECT_TRUE (desk::wait_until ([&] { return rgb.text () == expected::rgb_readout (colour); }))
       << "the readout shows " << rgb.text () << ", not " << expected::rgb_readout (colour);

@@ -18,7 +18,8 @@
 namespace pick
 {
 
-extern const char *const idle_label;     // the eyedropper while no pick is under way
+// The eyedropper's accessible name while no pick is under way; during one it is its label.
+extern const char *const idle_name;
 extern const char *const sampling_label; // the eyedropper while a pick is under way
 extern const char *const app_id;
 

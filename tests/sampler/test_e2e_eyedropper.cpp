@@ -55,7 +55,7 @@ protected:
     ASSERT_LT (frame.x + frame.width, bands::x) << "the window would cover the test's colours";
     rgb = desk::find_accessible (program.pid, "text", "RGB value");
     hex = desk::find_accessible (program.pid, "text", "Hex value");
-    eyedropper = desk::find_accessible (program.pid, "push button", "🔍 Sample (hold)");
+    eyedropper = desk::find_accessible (program.pid, "push button", "Sample colour");
     ASSERT_TRUE (rgb && hex && eyedropper);
   }
 
@@ -86,7 +86,7 @@ protected:
   release_eyedropper ()
   {
     desk::release_button (1);
-    ASSERT_TRUE (desk::wait_until ([&] { return eyedropper.name () == "🔍 Sample (hold)"; }));
+    ASSERT_TRUE (desk::wait_until ([&] { return eyedropper.name () == "Sample colour"; }));
   }
 
   static std::unique_ptr<desk::ColourWindow> bands_window;
@@ -104,7 +104,7 @@ TEST_F (EndToEnd, PickStoresTheSampledColourInTheSelectedSwatchAndItsLine)
 {
   ASSERT_NO_FATAL_FAILURE (start (true));
   const std::string before = desk::read_file (palette_path ());
-  desk::Accessible swatch = desk::find_accessible (program.pid, "push button", "Swatch 6");
+  desk::Accessible swatch = desk::find_accessible (program.pid, "radio button", "Swatch 6");
   ASSERT_TRUE (swatch);
   desk::click (swatch);
   ASSERT_TRUE (readouts_show ({ 60, 190, 222 })) << "the click on swatch 6 made its colour current";
@@ -157,7 +157,7 @@ TEST_F (EndToEnd, ReleaseWithNoSwatchSelectedWritesNoFile)
   EXPECT_FALSE (g_file_test ((home / ".config").c_str (), G_FILE_TEST_EXISTS));
 
   // Once a swatch is selected, the same pick writes the file.
-  desk::Accessible swatch = desk::find_accessible (program.pid, "push button", "Swatch 1");
+  desk::Accessible swatch = desk::find_accessible (program.pid, "radio button", "Swatch 1");
   ASSERT_TRUE (swatch);
   desk::click (swatch);
   ASSERT_TRUE (readouts_show ({ 127, 127, 127 }));
@@ -177,7 +177,7 @@ TEST_F (EndToEnd, CopiedTextOutlivesTheProgramWithAClipboardManager)
   desk::Process manager;
   desk::spawn (manager, { "/usr/bin/parcellite", "-n" }, { { "HOME", home.path } });
   ASSERT_NO_FATAL_FAILURE (start (true));
-  desk::Accessible swatch = desk::find_accessible (program.pid, "push button", "Swatch 3");
+  desk::Accessible swatch = desk::find_accessible (program.pid, "radio button", "Swatch 3");
   ASSERT_TRUE (swatch);
   desk::click (swatch);
   ASSERT_TRUE (readouts_show ({ 30, 220, 111 }));

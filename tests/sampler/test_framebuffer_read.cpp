@@ -81,7 +81,7 @@ protected:
     desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
     ASSERT_NE (desk::wait_for_managed_window (program.pid, "Huevane"), 0u);
     rgb = desk::find_accessible (program.pid, "text", "RGB value");
-    eyedropper = desk::find_accessible (program.pid, "push button", "🔍 Sample (hold)");
+    eyedropper = desk::find_accessible (program.pid, "push button", "Sample colour");
     ASSERT_TRUE (rgb && eyedropper);
     point_at_eyedropper ();
   }

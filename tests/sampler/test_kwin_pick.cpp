@@ -18,7 +18,7 @@
 #include "pick_session.h"
 #include "waiting.h"
 
-using pick::idle_label;
+using pick::idle_name;
 
 namespace
 {
@@ -91,7 +91,7 @@ TEST (KWinPick, AClickOnTheEyedropperThenOnAColourPicksThatColour)
       desktop::click_at (patch.x (), patch.y (), hold_ms);
       ASSERT_TRUE (desk::wait_until ([&] { return s.picks.ended () == 1; }))
           << "KWin's picker did not take the click";
-      ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_label; }));
+      ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_name; }));
       s.expect_shown_and_kept (patch.colour,
                                desk::distinct_palette_text (5, desk::palette_line (patch.colour)));
     }
@@ -107,7 +107,7 @@ TEST (KWinPick, EscapeInThePickerStoresNothing)
       << "KWin's picker never opened; " << s.what_it_shows ();
   desktop::key ("Escape");
   ASSERT_TRUE (desk::wait_until ([&] { return s.picks.ended () == 1; }));
-  ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_label; }))
+  ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_name; }))
       << "the eyedropper still reads " << s.eyedropper.name ();
   desk::run_for (300);
   s.expect_shown_and_kept (swatch_colour, desk::distinct_palette_text ());
@@ -125,7 +125,7 @@ TEST (KWinPick, SpaceOnTheFocusedEyedropperOpensThePicker)
   ASSERT_TRUE (desk::wait_until ([&] { return s.picks.up (); }))
       << "Space opened no picker; " << s.what_it_shows ();
   desktop::click_at (patch.x (), patch.y ());
-  ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_label; }));
+  ASSERT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == idle_name; }));
   s.expect_shown_and_kept (patch.colour,
                            desk::distinct_palette_text (5, desk::palette_line (patch.colour)));
 }

@@ -19,7 +19,8 @@
 namespace
 {
 
-const char *const idle_label = "🔍 Sample (hold)";
+// The eyedropper's accessible name while idle; while held it is its label, "Sampling...".
+const char *const idle_name = "Sample colour";
 
 std::string
 shown (std::optional<Rgb> c)
@@ -61,7 +62,7 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
   ASSERT_TRUE (window) << "the program's window never showed";
   desk::Accessible rgb = desk::find_accessible (program.pid, "text", "RGB value");
   desk::Accessible hex = desk::find_accessible (program.pid, "text", "Hex value");
-  desk::Accessible eyedropper = desk::find_accessible (program.pid, "push button", idle_label);
+  desk::Accessible eyedropper = desk::find_accessible (program.pid, "push button", idle_name);
   ASSERT_TRUE (rgb && hex && eyedropper);
   auto click = [&] (const desk::Accessible &c) { desktop::click (*window, c); };
 
@@ -85,7 +86,7 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
           << "the painted point shows " << shown (desktop::pixel_at (x, y))
           << "; is XCURSOR_PATH a transparent theme, as for the compositor?";
 
-      desk::Accessible swatch = desk::find_accessible (program.pid, "push button",
+      desk::Accessible swatch = desk::find_accessible (program.pid, "radio button",
                                                        "Swatch " + std::to_string (c.swatch));
       ASSERT_TRUE (swatch);
       click (swatch);
@@ -106,7 +107,7 @@ TEST (RealPortal, APickInTheDesktopsPickerShowsAndKeepsTheClickedColour)
           << "the release on the eyedropper stored a colour";
       desktop::click_at (x, y);
 
-      ASSERT_TRUE (desk::wait_until ([&] { return eyedropper.name () == idle_label; }))
+      ASSERT_TRUE (desk::wait_until ([&] { return eyedropper.name () == idle_name; }))
           << "the pick never ended\n"
           << portal.output ();
       EXPECT_TRUE (desk::wait_until ([&] {

@@ -19,7 +19,7 @@
 #include "portal_double.h"
 #include "waiting.h"
 
-using pick::idle_label;
+using pick::idle_name;
 using pick::palette_with;
 using pick::sampling_label;
 using portal_double::Answer;
@@ -82,7 +82,7 @@ struct Session : pick::Session
   bool
   idle_soon () const
   {
-    return desk::wait_until ([&] { return eyedropper.name () == idle_label; }, 2000);
+    return desk::wait_until ([&] { return eyedropper.name () == idle_name; }, 2000);
   }
 };
 
@@ -172,7 +172,7 @@ TEST (WaylandPick, ThePickStartsWhenTheEyedropperIsActivatedNotAtThePress)
             desktop::press_button (1);
             desk::run_for (w.hold_ms);
             EXPECT_EQ (portal.picks (), 0) << "the press started the pick";
-            EXPECT_EQ (s.eyedropper.name (), idle_label);
+            EXPECT_EQ (s.eyedropper.name (), idle_name);
             desktop::release_button (1);
             desk::wait_until ([&] { return portal.picks () > 0; }, 3000);
           }

@@ -148,6 +148,14 @@ Accessible::name () const
   return take_string (atspi_accessible_get_name (as_atspi (object), nullptr));
 }
 
+std::string
+Accessible::description () const
+{
+  dispatch_pending ();
+  atspi_accessible_clear_cache (as_atspi (object));
+  return take_string (atspi_accessible_get_description (as_atspi (object), nullptr));
+}
+
 Rect
 Accessible::extents () const
 {
@@ -164,6 +172,14 @@ bool
 Accessible::showing () const
 {
   return has_state (object, ATSPI_STATE_SHOWING);
+}
+
+bool
+Accessible::checked () const
+{
+  dispatch_pending ();
+  atspi_accessible_clear_cache (as_atspi (object));
+  return has_state (object, ATSPI_STATE_CHECKED);
 }
 
 bool

@@ -24,15 +24,23 @@ struct Accessible
   ~Accessible ();
   explicit operator bool () const { return object != nullptr; }
 
-  std::string role () const; // "push button", "text", "slider", ...
-  std::string name () const; // read anew, not from a cache
-  Rect extents () const;     // in screen coordinates
+  std::string role () const;        // "push button", "text", "slider", ...
+  std::string name () const;        // read anew, not from a cache
+  std::string description () const; // read anew, not from a cache
+  Rect extents () const;            // in screen coordinates
   // Relative to its window: a Wayland client knows no screen coordinates.
   Rect extents_in_window () const;
   bool showing () const;
   bool editable () const;
+  bool checked () const; // a radio button's or check box's state
 
   std::string text () const; // the whole text of a text control
+  // The text a button shows, which its name need not be.
+  std::string
+  label () const
+  {
+    return text ();
+  }
   // Replaces the whole text, as a screen reader's user types it; false if it cannot.
   bool set_text (const std::string &text) const;
 
