@@ -26,11 +26,6 @@ edits_text (guint keyval, guint modifiers)
          && g_unichar_isprint (gdk_keyval_to_unicode (keyval));
 }
 
-} // namespace
-
-namespace
-{
-
 int
 slider_channel (GtkWidget *slider)
 {
