@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs a command on a private headless GNOME Shell desktop: the shell as a Wayland compositor
 # with its Xwayland started on demand (as in a GNOME session), private system and session
-# buses, the accessibility bus, and the desktop portal with GNOME's back end. It runs in a mount
-# and network namespace of its own with a private /tmp, so that its Xwayland takes :0 whatever
-# else runs on the machine. Everything started here is stopped on the way out, also when the
-# command fails; the command's exit status is passed on.
+# buses, the accessibility bus, the input method (ibus-daemon, started as its user unit would
+# be), and the desktop portal with GNOME's back end. It runs in a mount and network namespace
+# of its own with a private /tmp, so that its Xwayland takes :0 whatever else runs on the
+# machine. Everything started here is stopped on the way out, also when the command fails; the
+# command's exit status is passed on.
 #
 #   scripts/with-gnome.sh COMMAND [ARG...]
 #

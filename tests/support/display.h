@@ -24,8 +24,8 @@ void release_button (int button);
 void click_button (int button);
 
 // A key by its keysym name ("a", "Return", "BackSpace"), with optional modifiers held:
-// key ("a", { "Control_L" }). Returns once the server has taken the key events, which it may
-// hand to the window with the focus later; returns how many it sent (presses and releases).
+// key ("a", { "Control_L" }). Returns once the server has taken the key events, which may
+// reach the window with the focus later; returns how many it sent (presses and releases).
 int key (const std::string &keysym, std::initializer_list<const char *> modifiers = {});
 
 // Types each character of an ASCII text as a key press and release; returns the number of

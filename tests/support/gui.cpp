@@ -49,8 +49,8 @@ window_allocation ()
 }
 
 // Key events the toolkit has taken from the X server and handled, for every window of this
-// process. The server hands XTest's keys to the focused window in its own time: on a loaded
-// machine a round trip on each connection can come back before them.
+// process. On a loaded machine XTest's keys were seen to reach the toolkit after settle's
+// round trips on both connections had come back.
 guint64 keys_handled = 0;
 
 void

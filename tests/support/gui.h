@@ -37,7 +37,7 @@ void click (GtkWidget *widget, int button = 1);
 void focus (GtkWidget *entry);
 
 // Types into whatever has the focus; returns once the toolkit has handled every key event
-// (which the X server may hand over after a round trip has come back).
+// sent, which may reach it after a round trip to the X server has come back.
 void type (const std::string &text);
 void key (const std::string &keysym, std::initializer_list<const char *> modifiers = {});
 
