@@ -11,14 +11,15 @@ set -eu
 run_packages="g++ meson ninja-build pkg-config libgtk-3-dev gtk-update-icon-cache
   desktop-file-utils fonts-noto-color-emoji"
 # ibus and its GTK module, as a GNOME or KDE desktop installs them: the tests must not depend on
-# the input method of the machine they run on.
+# the input method of the machine they run on. The private GNOME desktop answers the shell's
+# questions to the service manager in Python (scripts/gnome-user-units.py).
 test_packages="$run_packages libgtest-dev libx11-dev libxtst-dev libxfixes-dev libatspi2.0-dev xvfb xauth openbox dbus
   dbus-x11 at-spi2-core xdotool xclip x11-utils x11-xserver-utils imagemagick
   parcellite picom desktop-file-utils appstream clang-format librsvg2-bin librsvg2-common
   sway swaybg xwayland grim wtype libjson-glib-dev libwayland-dev libwayland-bin
   gnome-shell mutter xdg-desktop-portal-gnome libglib2.0-bin libgdk-pixbuf-2.0-dev
   xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire slurp
-  ibus ibus-gtk3"
+  ibus ibus-gtk3 python3-gi"
 # The private KDE desktop (scripts/with-kwin.sh): KWin composes with OpenGL in software
 # (Mesa's llvmpipe), its launcher is Python, KDE's portal back end is a Qt Wayland client, and
 # KWin draws its windows' title bars and shadows with Breeze, as on every KDE Plasma.

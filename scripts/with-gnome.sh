@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs a command on a private headless GNOME Shell desktop: the shell as a Wayland compositor
 # with its Xwayland started on demand (as in a GNOME session), private system and session
-# buses, the accessibility bus, and the desktop portal with GNOME's back end. It runs in a mount
-# and network namespace of its own with a private /tmp, so that its Xwayland takes :0 whatever
-# else runs on the machine. Everything started here is stopped on the way out, also when the
-# command fails; the command's exit status is passed on.
+# buses, the accessibility bus, the input method (ibus-daemon, started as its user unit would
+# be), and the desktop portal with GNOME's back end. It runs in a mount and network namespace
+# of its own with a private /tmp, so that its Xwayland takes :0 whatever else runs on the
+# machine. Everything started here is stopped on the way out, also when the command fails; the
+# command's exit status is passed on.
 #
 #   scripts/with-gnome.sh COMMAND [ARG...]
 #
@@ -103,6 +104,7 @@ work_dir=$HUEVANE_DESKTOP_DIR
 unset HUEVANE_DESKTOP_DIR HUEVANE_DESKTOP_INNER
 pids=()
 shell_pid=
+units_pid=
 # The portal's back end crashes when the shell goes first. A run that fails shows the end of
 # the shell's log, which goes with the private /tmp.
 log_shown=0
@@ -114,6 +116,7 @@ stop_all () {
   fi
   stop_and_wait "${pids[@]}"
   [ -n "$shell_pid" ] && stop_and_wait "$shell_pid"
+  [ -n "$units_pid" ] && stop_and_wait "$units_pid"
 }
 trap stop_all EXIT
 trap 'exit 130' INT TERM
@@ -147,10 +150,21 @@ printf '1:name=systemd:%s\n0::%s\n' "$unit_cgroup" "$unit_cgroup" > "$work_dir/u
 printf '1:name=systemd:/\n0::/\n' > "$work_dir/no-unit-cgroup"
 # shellcheck disable=SC2016
 as_unit='mount --bind "$0" /proc/$$/cgroup 2>/dev/null; exec "$@"'
-# Up once Eval answers and the start-up animation has ended. Now and then (about one start in
-# 40 here, twelve at a time) the shell stops half-way through its start and answers nothing:
-# its main thread waits in g_spawn_async for a child that never reaches its exec. It is then
-# started once more, with the Wayland socket and lock that the stopped one left removed.
+# The shell asks the service manager whether the input method daemon runs as a user unit, as it
+# does in a GNOME session, and starts it itself where it does not. It starts it from a fork whose
+# child runs script code before its exec; when another of the shell's threads held GLib's type
+# lock at the fork, that child waits for the lock for ever and the shell for the child, half-way
+# through its start (one start in 40 to 150 on a loaded machine). So the shell is told that the
+# unit exists, and the daemon is started here once the shell is up, as the unit would be.
+"$here/gnome-user-units.py" org.freedesktop.IBus.session.GNOME.service &
+units_pid=$!
+wait_for_name org.freedesktop.systemd1 /dev/null
+
+# Up once Eval answers and the start-up animation has ended. Should a shell still stop half-way
+# through its start, it is started once more: the stopped one and any child of it still short of
+# its exec go first, since such a child holds the stopped shell's bus connection, and with it
+# the names that the portal's back end waits for, and its Wayland socket; the socket and lock
+# files it left are removed.
 start_shell () {
   (
     ulimit -c 0
@@ -171,6 +185,7 @@ start_shell () {
 if ! start_shell; then
   echo "with-gnome: the shell did not start within 30 s; starting it once more" >&2
   # The accessibility bus goes with the shell that is stopped; both start anew.
+  for child in $(pgrep -P "$shell_pid"); do kill -KILL "$child"; done
   stop_and_wait "$shell_pid" "${pids[@]}"
   pids=()
   rm -f "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* "$XDG_RUNTIME_DIR/gnome-test" \
@@ -200,6 +215,13 @@ display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$work_dir/s
 auth=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
 [ -n "$display" ] && [ -n "$auth" ] || fail "the shell made no X display"
 export WAYLAND_DISPLAY=gnome-test DISPLAY=$display XAUTHORITY=$auth
+
+# The input method, as its unit starts it in a Wayland session.
+if command -v ibus-daemon >/dev/null; then
+  ibus-daemon --panel disable >"$work_dir/ibus.log" 2>&1 &
+  pids+=($!)
+  wait_for_name org.freedesktop.IBus "$work_dir/ibus.log"
+fi
 
 # The portal and GNOME's back end, which asks the shell for the colour under a click.
 # The frontend looks its back ends up once, as it starts.

@@ -104,7 +104,7 @@ send_key (KeyCode code, bool down)
 
 } // namespace
 
-void
+int
 key (const std::string &keysym, std::initializer_list<const char *> modifiers)
 {
   std::vector<KeyCode> held;
@@ -119,11 +119,13 @@ key (const std::string &keysym, std::initializer_list<const char *> modifiers)
   for (auto it = held.rbegin (); it != held.rend (); ++it)
     send_key (*it, false);
   sync ();
+  return 2 * int (held.size () + 1);
 }
 
-void
+int
 type_text (const std::string &text)
 {
+  int sent = 0;
   for (char c : text)
     {
       std::string name;
@@ -142,21 +144,22 @@ type_text (const std::string &text)
           name = "minus";
           break;
         case '+':
-          key ("plus", { "Shift_L" });
+          sent += key ("plus", { "Shift_L" });
           continue;
         case '#':
-          key ("numbersign", { "Shift_L" });
+          sent += key ("numbersign", { "Shift_L" });
           continue;
         default:
           if (c >= 'A' && c <= 'Z')
             {
-              key (std::string (1, static_cast<char> (c - 'A' + 'a')), { "Shift_L" });
+              sent += key (std::string (1, static_cast<char> (c - 'A' + 'a')), { "Shift_L" });
               continue;
             }
           name = std::string (1, c);
         }
-      key (name);
+      sent += key (name);
     }
+  return sent;
 }
 
 void

@@ -24,11 +24,13 @@ void release_button (int button);
 void click_button (int button);
 
 // A key by its keysym name ("a", "Return", "BackSpace"), with optional modifiers held:
-// key ("a", { "Control_L" }).
-void key (const std::string &keysym, std::initializer_list<const char *> modifiers = {});
+// key ("a", { "Control_L" }). Returns once the server has taken the key events, which may
+// reach the window with the focus later; returns how many it sent (presses and releases).
+int key (const std::string &keysym, std::initializer_list<const char *> modifiers = {});
 
-// Types each character of an ASCII text as a key press and release.
-void type_text (const std::string &text);
+// Types each character of an ASCII text as a key press and release; returns the number of
+// key events sent, as key does.
+int type_text (const std::string &text);
 
 // One motion per point, all sent in one stream with no wait between them, as fast as the
 // server takes them; returns once the server has handled them all.

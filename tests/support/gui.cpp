@@ -1,6 +1,7 @@
 // In-process test helpers: the real window, driven with real XTest input.
 #include "gui.h"
 
+#include <functional>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -45,6 +46,30 @@ window_allocation ()
   GtkAllocation a;
   gtk_widget_get_allocation (state.window, &a);
   return a;
+}
+
+// Key events the toolkit has taken from the X server and handled, for every window of this
+// process. On a loaded machine XTest's keys were seen to reach the toolkit after settle's
+// round trips on both connections had come back.
+guint64 keys_handled = 0;
+
+void
+handle_event (GdkEvent *event, gpointer)
+{
+  gtk_main_do_event (event);
+  if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE)
+    keys_handled++;
+}
+
+// Sends keys and waits until the toolkit has handled every one of them, so that what the test
+// does next (moving the focus, reading a value) comes after them, as it would for a person.
+void
+send_keys (const std::function<int ()> &send)
+{
+  guint64 before = keys_handled;
+  guint64 sent = guint64 (send ());
+  desk::wait_until ([before, sent] { return keys_handled >= before + sent; }, 10000,
+                    "the toolkit to handle the keys sent");
 }
 
 void
@@ -140,17 +165,13 @@ void
 type (const std::string &text)
 {
   for (char c : text)
-    {
-      desk::type_text (std::string (1, c));
-      settle ();
-    }
+    send_keys ([c] { return desk::type_text (std::string (1, c)); });
 }
 
 void
 key (const std::string &keysym, std::initializer_list<const char *> modifiers)
 {
-  desk::key (keysym, modifiers);
-  settle ();
+  send_keys ([&] { return desk::key (keysym, modifiers); });
 }
 
 std::string
@@ -330,6 +351,7 @@ main (int argc, char **argv)
 {
   ::testing::InitGoogleTest (&argc, argv);
   gtk_init (&argc, &argv);
+  gdk_event_handler_set (gui::handle_event, nullptr, nullptr);
   desk::run_while_waiting (gui::settle);
   ::testing::AddGlobalTestEnvironment (new WindowEnvironment);
   ::testing::UnitTest::GetInstance ()->listeners ().Append (new StartupBeforeEachTest);

@@ -36,7 +36,8 @@ void click (GtkWidget *widget, int button = 1);
 // Gives an entry the keyboard focus with a real click, caret at the end of its text.
 void focus (GtkWidget *entry);
 
-// Types into whatever has the focus, letting the toolkit handle each key.
+// Types into whatever has the focus; returns once the toolkit has handled every key event
+// sent, which may reach it after a round trip to the X server has come back.
 void type (const std::string &text);
 void key (const std::string &keysym, std::initializer_list<const char *> modifiers = {});
 
