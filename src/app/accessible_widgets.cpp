@@ -3,6 +3,7 @@
 #include "app/accessible_widgets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtk/gtk-a11y.h>
 
 #include "app/state.h"
@@ -265,7 +266,8 @@ swatch_button_new ()
 void
 notify_swatch_checked (GtkWidget *button, bool checked)
 {
-  auto *accessible = reinterpret_cast<SwatchAccessible *> (gtk_widget_get_accessible (button));
+  auto *accessible = G_TYPE_CHECK_INSTANCE_CAST (gtk_widget_get_accessible (button),
+                                                 swatch_accessible_get_type (), SwatchAccessible);
   if (bool (accessible->told_checked) == checked)
     return;
   accessible->told_checked = checked;
@@ -275,8 +277,10 @@ notify_swatch_checked (GtkWidget *button, bool checked)
 GtkWidget *
 channel_slider_new (GtkOrientation orientation, double min, double max, double step)
 {
-  // The adjustment gtk_scale_new_with_range makes: page step ten steps, no page size.
+  // The adjustment gtk_scale_new_with_range makes: page step ten steps, no page size; and its
+  // digits, none for a whole step.
   GtkAdjustment *adjustment = gtk_adjustment_new (min, min, max, step, 10 * step, 0);
+  int digits = (fabs (step) >= 1.0 || step == 0.0) ? 0 : abs (int (floor (log10 (fabs (step)))));
   return GTK_WIDGET (g_object_new (channel_slider_get_type (), "orientation", orientation,
-                                   "adjustment", adjustment, nullptr));
+                                   "adjustment", adjustment, "digits", digits, nullptr));
 }

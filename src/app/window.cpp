@@ -147,6 +147,7 @@ activate (GtkApplication *app, gpointer)
     {
       g_signal_connect (entry, "grab-focus", G_CALLBACK (on_entry_grab_focus), nullptr);
       g_signal_connect (entry, "key-press-event", G_CALLBACK (on_entry_key_press), nullptr);
+      g_signal_connect (entry, "button-press-event", G_CALLBACK (on_entry_button_press), nullptr);
     }
   g_signal_connect (state.window, "button-release-event", G_CALLBACK (on_button_release), nullptr);
   g_signal_connect (state.window, "motion-notify-event", G_CALLBACK (on_motion_notify), nullptr);

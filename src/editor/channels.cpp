@@ -12,16 +12,18 @@
 namespace
 {
 
-// Whether the key types, pastes or deletes: what typed over a selection would replace.
+// Whether the key acts on the whole text where the toolkit would have selected it: one that
+// types, pastes, deletes, cuts or copies.
 bool
 edits_text (guint keyval, guint modifiers)
 {
   if (keyval == GDK_KEY_BackSpace || keyval == GDK_KEY_Delete || keyval == GDK_KEY_KP_Delete)
     return true;
+  if (keyval == GDK_KEY_Insert || keyval == GDK_KEY_KP_Insert)
+    return modifiers & (GDK_SHIFT_MASK | GDK_CONTROL_MASK);
   if (modifiers & GDK_CONTROL_MASK)
-    return keyval == GDK_KEY_v || keyval == GDK_KEY_V;
-  if (modifiers & GDK_SHIFT_MASK && keyval == GDK_KEY_Insert)
-    return true;
+    return keyval == GDK_KEY_v || keyval == GDK_KEY_V || keyval == GDK_KEY_x || keyval == GDK_KEY_X
+           || keyval == GDK_KEY_c || keyval == GDK_KEY_C;
   return !(modifiers & (GDK_MOD1_MASK | GDK_SUPER_MASK))
          && g_unichar_isprint (gdk_keyval_to_unicode (keyval));
 }
@@ -104,21 +106,31 @@ on_entry_grab_focus (GtkWidget *entry, gpointer)
   // selection ("128 selected") instead of the entry. So nothing is selected, and the first
   // key that edits replaces the text as typing over the selection did.
   g_signal_stop_emission_by_name (entry, "grab-focus");
+  // From the keyboard, or from assistive technology, which sends no event.
   GdkEvent *event = gtk_get_current_event ();
-  bool click = event && event->type == GDK_BUTTON_PRESS;
+  bool keyboard = !event || event->type == GDK_KEY_PRESS;
   if (event)
     gdk_event_free (event);
-  state.entry_to_replace = click ? nullptr : entry;
+  state.entry_to_replace = keyboard ? entry : nullptr;
   gtk_entry_grab_focus_without_selecting (GTK_ENTRY (entry));
 }
 
 gboolean
 on_entry_key_press (GtkWidget *entry, GdkEventKey *event, gpointer)
 {
-  if (state.entry_to_replace != entry)
+  // A modifier alone edits nothing yet: Shift before a digit, Control before V.
+  if (state.entry_to_replace != entry || event->is_modifier)
     return FALSE;
   state.entry_to_replace = nullptr;
   if (edits_text (event->keyval, event->state))
     gtk_editable_select_region (GTK_EDITABLE (entry), 0, -1);
+  return FALSE;
+}
+
+gboolean
+on_entry_button_press (GtkWidget *, GdkEventButton *, gpointer)
+{
+  // The pointer places the cursor or the selection that keys then act on.
+  state.entry_to_replace = nullptr;
   return FALSE;
 }

@@ -21,3 +21,4 @@ void on_entry_changed (GtkEditable *editable, gpointer user_data);
 // it, as typing over the selection the toolkit would have made does.
 void on_entry_grab_focus (GtkWidget *entry, gpointer user_data);
 gboolean on_entry_key_press (GtkWidget *entry, GdkEventKey *event, gpointer user_data);
+gboolean on_entry_button_press (GtkWidget *entry, GdkEventButton *event, gpointer user_data);

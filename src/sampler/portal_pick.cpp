@@ -26,6 +26,7 @@ enum class Stage
 {
   waiting_for_handle, // nothing has gone out yet
   call_out,           // PickColor sent, its reply not yet here
+  answered,           // the Response came before the reply, which now only frees it
   request_made,       // the portal has named the request; a Response ends it
 };
 
@@ -98,7 +99,13 @@ finish (std::optional<Rgb> colour)
 {
   PortalPick *p = std::exchange (pending, nullptr);
   PortalPickAnswer answer = p->answer;
-  release (p);
+  if (p->stage == Stage::call_out)
+    {
+      stop_listening (p);
+      p->stage = Stage::answered;
+    }
+  else
+    release (p);
   answer (colour);
 }
 
@@ -125,23 +132,24 @@ answered_colour (GVariant *parameters)
   return colour;
 }
 
+// Only the portal's own connection is heard on the request's path: its sender is compared
+// with the portal's unique name, which needs no trust in how the library follows a well-known
+// one.
 void
-on_response (GDBusConnection *, const char *, const char *path, const char *, const char *,
+on_response (GDBusConnection *, const char *sender, const char *path, const char *, const char *,
              GVariant *parameters, gpointer)
 {
-  if (pending && pending->path == path)
+  if (pending && pending->path == path && !pending->portal.empty () && pending->portal == sender)
     finish (answered_colour (parameters));
 }
 
-// Only the portal's own connection is heard on the request's path. The bus is asked for the
-// sender by its unique name, which needs no trust in how the library follows a well-known one.
 void
 listen (PortalPick *p)
 {
   stop_listening (p);
   p->response_subscription = g_dbus_connection_signal_subscribe (
-      p->bus, p->portal.c_str (), request_interface, "Response", p->path.c_str (), nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE, on_response, nullptr, nullptr);
+      p->bus, p->portal.empty () ? nullptr : p->portal.c_str (), request_interface, "Response",
+      p->path.c_str (), nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_response, nullptr, nullptr);
 }
 
 // The portal that made the request leaves the bus: it answers no request of ours again, and
@@ -155,7 +163,12 @@ on_portal_owner_changed (GDBusConnection *, const char *, const char *, const ch
     return;
   const char *name, *old_owner, *new_owner;
   g_variant_get (parameters, "(&s&s&s)", &name, &old_owner, &new_owner);
-  if (pending && pending->stage == Stage::request_made && pending->portal == old_owner)
+  if (!pending)
+    return;
+  // A portal the bus starts for the call takes its name before it can answer.
+  if (pending->stage == Stage::call_out && pending->portal.empty ())
+    pending->portal = new_owner;
+  else if (pending->stage == Stage::request_made && pending->portal == old_owner)
     finish (std::nullopt);
 }
 
@@ -175,24 +188,26 @@ on_pick_color_returned (GObject *source, GAsyncResult *result, gpointer user_dat
 
   if (p != pending)
     {
-      // Cancelled while the call was out: the request it made, if any, is closed now.
-      if (!handle.empty ())
+      // Cancelled while the call was out: the request it made, if any, is closed now. One
+      // that has answered already has ended.
+      if (!handle.empty () && p->stage != Stage::answered)
         send_close (p, handle);
       release (p);
       return;
     }
+  p->stage = Stage::request_made;
   if (handle.empty ())
     {
       finish (std::nullopt);
       return;
     }
-  p->stage = Stage::request_made;
-  // Where the bus started the portal for this call, it is asked now who answers.
+  // Where the bus started the portal for this call and its name's change was not seen, it is
+  // asked now who answers.
   if (p->portal.empty ())
     p->portal = portal_owner (p->bus);
   if (p->portal.empty ())
     finish (std::nullopt);
-  else if (p->path != handle || !p->response_subscription)
+  else if (p->path != handle)
     {
       // A portal that does not follow the token answers on the path it chose.
       p->path = handle;
@@ -215,10 +230,10 @@ send (PortalPick *p, const std::string &parent_window)
     if (c == '.')
       c = '_';
   p->path = std::string (portal_path) + "/request/" + sender + "/" + token;
-  // Where no portal runs yet, the call goes to its well-known name for the bus to start one.
+  // Where no portal runs yet, the call goes to its well-known name for the bus to start one,
+  // and the Response is heard from whichever connection then takes that name.
   p->portal = portal_owner (p->bus);
-  if (!p->portal.empty ())
-    listen (p);
+  listen (p);
 
   p->stage = Stage::call_out;
   // The reply only names the request, and comes at once; the person's choice comes with the

@@ -160,6 +160,65 @@ TEST (Channels, SelectAllAndTypeOverIt)
   EXPECT_TRUE (editor_agrees ());
 }
 
+// Tab leaves an entry's text unselected (a screen reader then names the entry), and the first
+// key that edits acts on the whole value, as typing over the selection the toolkit would have
+// made does; a modifier pressed first is no such key, and a click first places the caret.
+TEST (Channels, AfterTabTheFirstKeyThatEditsActsOnTheWholeValue)
+{
+  struct Case
+  {
+    const char *what;
+    std::function<void ()> keys;
+    const char *texts;
+    Rgb sliders;
+  };
+  const Case cases[] = {
+    { "a digit", [] { gui::type ("5"); }, "50|128|128", { 50, 128, 128 } },
+    { "Shift alone, then a digit",
+      [] {
+        gui::key ("Shift_L");
+        gui::type ("5");
+      },
+      "50|128|128",
+      { 50, 128, 128 } },
+    { "BackSpace", [] { gui::key ("BackSpace"); }, "0|128|128", { 0, 128, 128 } },
+    { "Control+X", [] { gui::key ("x", { "Control_L" }); }, "0|128|128", { 0, 128, 128 } },
+  };
+  for (const Case &c : cases)
+    {
+      SCOPED_TRACE (c.what);
+      set_sliders_from_colour (128, 128, 128);
+      gtk_widget_grab_focus (state.slider_r);
+      gui::key ("Tab");
+      ASSERT_TRUE (desk::wait_until ([] { return gtk_widget_has_focus (state.entry_r); }));
+      EXPECT_FALSE (gtk_editable_get_selection_bounds (GTK_EDITABLE (state.entry_r), nullptr,
+                                                       nullptr))
+          << "Tab selected the text";
+      c.keys ();
+      await (c.texts, c.sliders);
+      EXPECT_EQ (gui::entry_texts (), c.texts);
+      EXPECT_EQ (gui::slider_values (), c.sliders);
+      EXPECT_TRUE (editor_agrees ());
+    }
+
+  // A click after Tab places the caret, and the key acts there.
+  set_sliders_from_colour (128, 128, 128);
+  gtk_widget_grab_focus (state.slider_r);
+  gui::key ("Tab");
+  ASSERT_TRUE (desk::wait_until ([] { return gtk_widget_has_focus (state.entry_r); }));
+  gui::click (state.entry_r);
+  ASSERT_TRUE (desk::wait_until (
+      [] { return gtk_editable_get_position (GTK_EDITABLE (state.entry_r)) > 0; }))
+      << "the click placed no caret in the text";
+  std::string left = "128";
+  left.erase (gtk_editable_get_position (GTK_EDITABLE (state.entry_r)) - 1, 1);
+  gui::key ("BackSpace");
+  const Rgb sliders{ expected::typed_channel (left.c_str ()), 128, 128 };
+  await (left + "|128|128", sliders);
+  EXPECT_EQ (gui::entry_texts (), left + "|128|128");
+  EXPECT_EQ (gui::slider_values (), sliders);
+}
+
 TEST (Channels, SetFromColourBringsValuesIntoRange)
 {
   set_sliders_from_colour (1, 2, 3);

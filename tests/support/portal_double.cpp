@@ -349,6 +349,26 @@ on_screenshot_call (GDBusConnection *bus, const char *sender, const char *, cons
       s->requests.back ().held = invocation;
       return;
     }
+  // The Response that ends the request: the last of script.responses.
+  auto final_body = [&] {
+    GVariant *body = nullptr;
+    if (script.answer == Answer::cancelled || script.answer == Answer::other)
+      body = code_response (script.answer == Answer::cancelled ? 1 : 2);
+    else if (script.response_body)
+      body = g_variant_parse (nullptr, script.response_body, nullptr, nullptr, nullptr);
+    else
+      body = colour_response (script.responses > 1 ? inverse (script.colour) : script.colour);
+    // A body that does not parse is a mistake in the test, not a case.
+    if (!body)
+      std::abort ();
+    return body;
+  };
+  if (script.answer_first)
+    {
+      s->end_request (path, final_body ());
+      g_dbus_method_invocation_return_value (invocation, g_variant_new ("(o)", path.c_str ()));
+      return;
+    }
   g_dbus_method_invocation_return_value (invocation, g_variant_new ("(o)", path.c_str ()));
 
   if (script.decoy != Decoy::none)
@@ -361,16 +381,7 @@ on_screenshot_call (GDBusConnection *bus, const char *sender, const char *, cons
         bus, sender, path.c_str (), "org.freedesktop.portal.Request", "Response",
         i == 1 ? colour_response (script.colour) : colour_response (inverse (script.colour)),
         nullptr);
-  GVariant *body = nullptr;
-  if (script.answer == Answer::cancelled || script.answer == Answer::other)
-    body = code_response (script.answer == Answer::cancelled ? 1 : 2);
-  else if (script.response_body)
-    body = g_variant_parse (nullptr, script.response_body, nullptr, nullptr, nullptr);
-  else
-    body = colour_response (script.responses > 1 ? inverse (script.colour) : script.colour);
-  // A body that does not parse is a mistake in the test, not a case.
-  if (!body)
-    std::abort ();
+  GVariant *body = final_body ();
   if (script.own_path)
     s->requests.back ().deferred = g_variant_ref_sink (body);
   else

@@ -44,6 +44,9 @@ struct Script
   // The handle names a path of the double's own, not the one the handle_token fixed; as a
   // person's pick comes later, the Response on it waits until the caller listens there.
   bool own_path = false;
+  // The Response goes out before the reply that names the request, as it may from a portal
+  // whose picker answers at once.
+  bool answer_first = false;
 };
 
 struct State;
