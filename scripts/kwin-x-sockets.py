@@ -7,7 +7,6 @@
 # process. Exits with status 3 when another server took the number first.
 #
 #   kwin-x-sockets.py N STATE_FILE AUTH_FILE KWIN [ARG...]
-import errno
 import os
 import socket
 import subprocess
@@ -23,14 +22,19 @@ def take_display(n):
     path = f"{socket_dir}/X{n}"
     if os.path.exists(path):
         sys.exit(3)
-    try:
-        fd = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
-    except OSError as e:
-        if e.errno == errno.EEXIST:
-            sys.exit(3)
-        raise
+    # The lock appears whole, as an X server makes its own: one that reads a lock file still
+    # empty takes it for a leftover, removes it and takes the number too, and its clients then
+    # reach our server through the abstract socket.
+    part = f"/tmp/.huevane-X{n}-lock.{os.getpid()}"
+    fd = os.open(part, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
     os.write(fd, b"%10d\n" % os.getpid())
     os.close(fd)
+    try:
+        os.link(part, lock)
+    except FileExistsError:
+        sys.exit(3)
+    finally:
+        os.unlink(part)
     sockets = []
     try:
         for address in (path, "\0" + path):

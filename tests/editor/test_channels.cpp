@@ -191,8 +191,8 @@ TEST (Channels, AfterTabTheFirstKeyThatEditsActsOnTheWholeValue)
       gtk_widget_grab_focus (state.slider_r);
       gui::key ("Tab");
       ASSERT_TRUE (desk::wait_until ([] { return gtk_widget_has_focus (state.entry_r); }));
-      EXPECT_FALSE (gtk_editable_get_selection_bounds (GTK_EDITABLE (state.entry_r), nullptr,
-                                                       nullptr))
+      EXPECT_FALSE (
+          gtk_editable_get_selection_bounds (GTK_EDITABLE (state.entry_r), nullptr, nullptr))
           << "Tab selected the text";
       c.keys ();
       await (c.texts, c.sliders);
@@ -207,9 +207,9 @@ TEST (Channels, AfterTabTheFirstKeyThatEditsActsOnTheWholeValue)
   gui::key ("Tab");
   ASSERT_TRUE (desk::wait_until ([] { return gtk_widget_has_focus (state.entry_r); }));
   gui::click (state.entry_r);
-  ASSERT_TRUE (desk::wait_until (
-      [] { return gtk_editable_get_position (GTK_EDITABLE (state.entry_r)) > 0; }))
-      << "the click placed no caret in the text";
+  ASSERT_TRUE (desk::wait_until ([] {
+    return gtk_editable_get_position (GTK_EDITABLE (state.entry_r)) > 0;
+  })) << "the click placed no caret in the text";
   std::string left = "128";
   left.erase (gtk_editable_get_position (GTK_EDITABLE (state.entry_r)) - 1, 1);
   gui::key ("BackSpace");
