@@ -43,6 +43,8 @@ protected:
     g_mkdir_with_parents ((home / ".config").c_str (), 0755);
     desk::write_file (home / ".config/HuevaneColours", desk::distinct_palette_text ());
     desk::move_pointer (colour_window.x + 60, colour_window.y + 60);
+    // What the window's opening says is heard from here, while the tree is still coming.
+    reader.mark ();
     desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
     ASSERT_TRUE (desk::find_accessible (program.pid, "radio button", "Swatch 24", 15000))
         << "the program never came on the accessibility bus";
@@ -122,7 +124,8 @@ TEST_F (Orca, SaysNameRoleAndValueAtEveryStopAndHowEveryActionEnded)
         what = std::string (m) + "+" + what;
       if (what.empty ())
         what = "the window's opening";
-      reader.mark ();
+      if (!step.key.empty () || !step.typed.empty ())
+        reader.mark ();
       if (!step.typed.empty ())
         desk::type_text (step.typed);
       else if (!step.key.empty ())
