@@ -28,6 +28,28 @@ second_click_of_a_double ()
   return second;
 }
 
+// Stores the current colour in the selected swatch, restyles it and saves the palette; with
+// no swatch selected, nothing.
+void
+store_in_selected_swatch ()
+{
+  if (state.selected_swatch < 0)
+    return;
+  state.swatch_colours[state.selected_swatch] = swatch_colour (current_colour ());
+  update_swatch_display (state.selected_swatch);
+  save_colours ();
+}
+
+// Has a screen reader say the colour a pick has made current, and the swatch it went into.
+void
+announce_colour_taken ()
+{
+  std::string text = "Picked " + rgb_text (current_colour ());
+  if (state.selected_swatch >= 0)
+    text += ", stored in Swatch " + std::to_string (state.selected_swatch + 1);
+  announce (text);
+}
+
 // The desktop's answer to a pick: the one place where a picked colour is applied.
 void
 on_portal_pick_answered (std::optional<Rgb> colour)
@@ -141,25 +163,6 @@ on_button_release (GtkWidget *, GdkEventButton *event, gpointer)
   gtk_button_set_label (GTK_BUTTON (state.eyedropper_button), eyedropper_idle_label);
   store_in_selected_swatch ();
   return TRUE;
-}
-
-void
-store_in_selected_swatch ()
-{
-  if (state.selected_swatch < 0)
-    return;
-  state.swatch_colours[state.selected_swatch] = swatch_colour (current_colour ());
-  update_swatch_display (state.selected_swatch);
-  save_colours ();
-}
-
-void
-announce_colour_taken ()
-{
-  std::string text = "Picked " + rgb_text (current_colour ());
-  if (state.selected_swatch >= 0)
-    text += ", stored in Swatch " + std::to_string (state.selected_swatch + 1);
-  announce (text);
 }
 
 bool

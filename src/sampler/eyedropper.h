@@ -17,10 +17,3 @@ gboolean on_button_release (GtkWidget *widget, GdkEventButton *event, gpointer u
 // Makes the colour of the screen pixel under the pointer current; a failed read changes
 // nothing and gives false.
 bool sample_colour_at_pointer ();
-
-// Stores the current colour in the selected swatch, restyles it and saves the palette; with
-// no swatch selected, nothing.
-void store_in_selected_swatch ();
-
-// Has a screen reader say the colour a pick has made current, and the swatch it went into.
-void announce_colour_taken ();

@@ -69,13 +69,19 @@ portal_owner (GDBusConnection *bus)
   return name;
 }
 
+// Where calls go: the portal that answers, or its well-known name while none is known.
+const char *
+destination (const PortalPick *p)
+{
+  return p->portal.empty () ? portal_name : p->portal.c_str ();
+}
+
 void
 send_close (const PortalPick *p, const std::string &path)
 {
   // No reply is asked for: a request the portal has already ended has nothing to say.
-  g_dbus_connection_call (p->bus, p->portal.empty () ? portal_name : p->portal.c_str (),
-                          path.c_str (), request_interface, "Close", nullptr, nullptr,
-                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+  g_dbus_connection_call (p->bus, destination (p), path.c_str (), request_interface, "Close",
+                          nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
 }
 
 void
@@ -239,9 +245,8 @@ send (PortalPick *p, const std::string &parent_window)
   // The reply only names the request, and comes at once; the person's choice comes with the
   // Response. No time-out: a portal that holds the reply (behind a dialog of its own) must not
   // be given up on while the person may still pick, and the person can always cancel.
-  g_dbus_connection_call (p->bus, p->portal.empty () ? portal_name : p->portal.c_str (),
-                          portal_path, "org.freedesktop.portal.Screenshot", "PickColor",
-                          g_variant_new ("(sa{sv})", parent_window.c_str (), &options),
+  g_dbus_connection_call (p->bus, destination (p), portal_path, "org.freedesktop.portal.Screenshot",
+                          "PickColor", g_variant_new ("(sa{sv})", parent_window.c_str (), &options),
                           G_VARIANT_TYPE ("(o)"), G_DBUS_CALL_FLAGS_NONE, G_MAXINT, nullptr,
                           on_pick_color_returned, p);
 }
