@@ -7,7 +7,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "clipboard.h"
 #include "desktop.h"
 #include "oracles.h"
 #include "pick_session.h"
@@ -93,6 +95,61 @@ TEST (DesktopClipboard, CopiedTextOutlivesTheWindowForX11AndWaylandPrograms)
       EXPECT_EQ (text, chosen_hex) << "pasted " << pasted (text);
     }
   EXPECT_EQ (s.program.stderr_text (), "") << "the program printed";
+}
+
+// An X11 clipboard manager (one of the test's own) takes the text at the copy, through
+// Xwayland, and the program then ends with its window on every desktop.
+TEST (DesktopClipboard, WithAClipboardManagerOnTheXServerTheProgramEndsWithItsWindow)
+{
+  desk::Process manager;
+  ASSERT_TRUE (desk::start_clipboard_manager (manager));
+  Session s;
+  ASSERT_NO_FATAL_FAILURE (s.start_and_copy ());
+  if (!wayland_forced ())
+    {
+      EXPECT_TRUE (desk::wait_until ([&] {
+        return manager.stdout_text () == "took " + chosen_hex + "\n";
+      })) << "the manager was handed: "
+          << manager.stdout_text ();
+    }
+  ASSERT_TRUE (s.close ());
+  EXPECT_TRUE (s.program.wait_exit (desktop::deadline_ms))
+      << "the program still runs after its window closed";
+  for (bool x11 : { true, false })
+    {
+      SCOPED_TRACE (x11 ? "pasted in an X11 window" : "pasted in a Wayland window");
+      std::optional<std::string> text = desktop::paste_in_window (x11);
+      EXPECT_EQ (text, chosen_hex) << "pasted " << pasted (text);
+    }
+}
+
+// A clipboard manager that comes on the X server while the program serves its clipboard is
+// handed the text as at a copy, and the program ends.
+TEST (DesktopClipboard, AClipboardManagerThatComesAfterTheCloseTakesTheText)
+{
+  Session s;
+  ASSERT_NO_FATAL_FAILURE (s.start_and_copy ());
+  ASSERT_TRUE (s.close ());
+  desk::Process manager;
+  ASSERT_TRUE (desk::start_clipboard_manager (manager));
+  EXPECT_TRUE (s.program.wait_exit (desktop::deadline_ms))
+      << "the program still runs with a clipboard manager there";
+  if (!desktop_keeps_the_text ())
+    {
+      EXPECT_EQ (manager.stdout_text (), "took " + chosen_hex + "\n");
+    }
+  // KWin passes an X11 client's taking of the clipboard on to Wayland clients only when it
+  // comes while an X11 window has the focus, which the manager's, with no window shown, does
+  // not: on KWin the manager's text pastes in X11 windows alone.
+  std::vector<bool> paste_windows = { true };
+  if (desktop_keeps_the_text ())
+    paste_windows.push_back (false);
+  for (bool x11 : paste_windows)
+    {
+      SCOPED_TRACE (x11 ? "pasted in an X11 window" : "pasted in a Wayland window");
+      std::optional<std::string> text = desktop::paste_in_window (x11);
+      EXPECT_EQ (text, chosen_hex) << "pasted " << pasted (text);
+    }
 }
 
 // Whatever keeps the text, nothing of the program is left once another program has copied.
