@@ -1,11 +1,12 @@
 // Keeping a copied readout on the clipboard after the window has closed.
 //
-// On KDE Plasma's Wayland session KWin's Xwayland offers an X11 program's clipboard to Wayland
-// clients only while that program owns it: once the owner has gone, the clipboard is empty for
-// every client, and Klipper, a Wayland client there, keeps the text in its history but does not
-// put it back. Nobody owns CLIPBOARD_MANAGER on that X server, so gtk_clipboard_store reaches
-// nobody. There the program goes on serving its clipboard after the window has closed, as X11
-// clipboard tools do; everywhere else it ends with its window as before.
+// On KDE Plasma's Wayland session, once an X11 owner of the clipboard has gone, KWin leaves the
+// Wayland clients its stand-in for that owner: they are still offered its targets, but no text
+// comes, and X11 clients find no owner at all. The clipboard never reads as empty, so Klipper,
+// a Wayland client there, does not put back the text its history holds. Nobody owns
+// CLIPBOARD_MANAGER on that X server, so gtk_clipboard_store reaches nobody. There the program
+// goes on serving its clipboard after the window has closed, as X11 clipboard tools do;
+// everywhere else it ends with its window as before.
 #include "editor/clipboard_linger.h"
 
 #include <gdk/gdkx.h>
