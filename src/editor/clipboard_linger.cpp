@@ -25,6 +25,9 @@ struct Linger
 
 Linger linger;
 
+// The session's clipboard manager on KDE Plasma, by its name on the session bus.
+const char *const klipper_bus_name = "org.kde.klipper";
+
 GdkAtom
 manager_selection ()
 {

@@ -4,12 +4,9 @@
 
 #include <gtk/gtk.h>
 
-// The session's clipboard manager on KDE Plasma, by its name on the session bus.
-inline constexpr const char *klipper_bus_name = "org.kde.klipper";
-
-// Watches, from now on, for what decides whether the text must outlive the window, and when
-// `window` closes while the program still owns the clipboard and the desktop cannot keep the
-// text, keeps the program serving it until another client owns the clipboard or a clipboard
-// manager has taken it. Where that is, nothing else changes: a start meanwhile activates this
-// program, which shows its window again.
+// On Xwayland, watches from now on for what decides whether the text must outlive the window.
+// When `window` closes while the program owns the clipboard, the X server is Xwayland, nobody
+// owns CLIPBOARD_MANAGER and Klipper is on the session bus, the program goes on serving the
+// clipboard until another client owns it, a clipboard manager has taken the text, or Klipper
+// has left the bus. A start meanwhile reaches this program, which builds its window again.
 void keep_clipboard_after_close (GtkApplication *app, GtkWidget *window);
