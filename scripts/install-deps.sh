@@ -25,6 +25,7 @@ test_packages="$run_packages libgtest-dev libx11-dev libxtst-dev libxfixes-dev l
 # KWin draws its windows' title bars and shadows with Breeze, as on every KDE Plasma.
 test_packages="$test_packages kwin-wayland libgl1-mesa-dri python3 qtwayland5
   xdg-desktop-portal-kde plasma-wayland-protocols kwin-style-breeze"
+test_packages="$test_packages plasma-workspace" # Klipper, for the clipboard test on KWin
 # The real screen reader and the speech service it speaks through (tests/support/screen_reader.*).
 test_packages="$test_packages orca speech-dispatcher"
 bench_packages="$test_packages valgrind"

@@ -6,7 +6,11 @@
 # command's exit status is passed on. Where KWin cannot run at all, the command runs without a
 # desktop, with HUEVANE_DESKTOP_UNAVAILABLE saying why, so that it can skip.
 #
-#   scripts/with-kwin.sh COMMAND [ARG...]
+#   scripts/with-kwin.sh [--klipper] COMMAND [ARG...]
+#
+# --klipper adds Plasma's clipboard manager as Plasma's Wayland session runs it, a Wayland
+# client, with a configuration of its own in the desktop's HOME. Only the clipboard tests ask
+# for it: a program that copied may then outlive its window, which no other test wants.
 #
 # The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DISPLAY and XAUTHORITY (KWin's Xwayland),
 # XDG_CURRENT_DESKTOP=KDE and XDG_SESSION_TYPE=wayland, and no GDK_BACKEND: a program makes its
@@ -25,6 +29,11 @@ if in_session_stage "$@"; then
   # Inside the D-Bus session: the compositor, the accessibility bus and the portal, then the
   # command.
   shift
+  klipper=0
+  if [ "${1:-}" = --klipper ]; then
+    klipper=1
+    shift
+  fi
   work_dir=$HUEVANE_DESKTOP_DIR
   pids=()
   stop_all () { stop_and_wait "${pids[@]}"; }
@@ -91,8 +100,29 @@ if in_session_stage "$@"; then
     exit 1
   fi
 
+  if [ $klipper = 1 ]; then
+    # Plasma's defaults for what bears on the clipboard, written out.
+    mkdir -p "$HOME/.config"
+    printf '%s\n' '[General]' 'PreventEmptyClipboard=true' 'IgnoreSelection=true' \
+      'SyncClipboards=false' 'KeepClipboardContents=true' 'URLGrabberEnabled=false' \
+      >"$HOME/.config/klipperrc"
+    "${portal_env[@]}" klipper >"$work_dir/klipper.log" 2>&1 &
+    pids+=($!)
+    if ! wait_for --while "${pids[-1]}" 60 on_bus org.kde.klipper; then
+      echo "with-kwin: Klipper did not start" >&2
+      cat "$work_dir/klipper.log" >&2
+      exit 1
+    fi
+  fi
+
   "$@"
   exit $?
+fi
+
+klipper_flag=()
+if [ "${1:-}" = --klipper ]; then
+  klipper_flag=(--klipper)
+  shift
 fi
 
 work_dir=
@@ -131,6 +161,9 @@ fi
 for program in "$kde_backend" /usr/libexec/xdg-desktop-portal; do
   [ -x "$program" ] || unavailable="the desktop portal or its KDE back end is not installed"
 done
+if [ ${#klipper_flag[@]} -gt 0 ] && ! command -v klipper >/dev/null; then
+  unavailable="Klipper is not installed"
+fi
 [ -z "$unavailable" ] || without_desktop "$unavailable" "$@"
 
-run_in_session "$work_dir" "$@"
+run_in_session "$work_dir" "${klipper_flag[@]}" "$@"

@@ -34,3 +34,7 @@ struct AppState
 };
 
 extern AppState state;
+
+// Gives the record its initial values again, the program's references to style providers
+// released: for a window built anew after the one before has closed.
+void reset_state ();

@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "editor/channels.h"
 #include "editor/clipboard.h"
+#include "editor/clipboard_linger.h"
 #include "editor/display.h"
 #include "palette/palette_file.h"
 #include "palette/swatches.h"
@@ -129,6 +130,8 @@ activate (GtkApplication *app, gpointer)
       gtk_window_present (GTK_WINDOW (state.window));
       return;
     }
+  // A start while the program serves its clipboard after its window closed builds a new one.
+  reset_state ();
 
   // The toolkit capitalises the class it makes from the program's name at start-up; the
   // desktop entry's name is not capitalised.
@@ -152,6 +155,8 @@ activate (GtkApplication *app, gpointer)
   g_signal_connect (state.window, "button-release-event", G_CALLBACK (on_button_release), nullptr);
   g_signal_connect (state.window, "motion-notify-event", G_CALLBACK (on_motion_notify), nullptr);
   g_signal_connect (state.window, "destroy", G_CALLBACK (on_window_destroy), nullptr);
+  g_signal_connect (state.window, "destroy", G_CALLBACK (gtk_widget_destroyed), &state.window);
+  keep_clipboard_after_close (app, state.window);
   gtk_widget_add_events (state.window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK);
 
   // Each setting runs the slider and entry handlers while the sliders not yet set hold 0.

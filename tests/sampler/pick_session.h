@@ -1,5 +1,6 @@
 // One run of the real program on a real desktop, for the pick tests of every desktop
-// (test_wayland_pick.cpp, test_kwin_pick.cpp, test_gnome_pick.cpp): a HOME of its own with the
+// (test_wayland_pick.cpp, test_kwin_pick.cpp, test_gnome_pick.cpp) and the clipboard test on
+// them (tests/editor/test_desktop_clipboard.cpp): a HOME of its own with the
 // distinct palette, the window as the desktop shows it, the controls a pick test reads, and
 // what the user sees and keeps once a pick has ended. Compiled into each test with the driver
 // of its desktop (desktop.h).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "accessible.h"
+#include "processes.h"
 #include "screen.h"
 
 namespace desktop
@@ -75,6 +76,15 @@ void click (const Window &w, const desk::Accessible &control, int hold_ms = 60);
 desk::Image capture (desk::Rect area);
 std::vector<Rgb> square_at (int x, int y);
 std::optional<Rgb> pixel_at (int x, int y);
+
+// The clipboard as another program on the desktop sees it: a window of the test's own
+// (HUEVANE_PASTE_WINDOW), through the desktop's Xwayland (x11) or a Wayland one, shown and
+// given the focus as a person clicks into a program before pasting. paste_in_window returns
+// the first text it pastes, or none if it found none within the time. copy_in_window puts the
+// text on the clipboard from such a window and returns once it has; the window, kept by p,
+// serves it until p ends.
+std::optional<std::string> paste_in_window (bool x11, int timeout_ms = deadline_ms);
+bool copy_in_window (desk::Process &p, bool x11, const std::string &text);
 
 // True while the desktop's own colour picker, the one its portal shows, is up and takes the
 // input that comes next.
