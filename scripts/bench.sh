@@ -9,17 +9,19 @@
 # costs on screens of four sizes (about seven minutes).
 #
 #   scripts/bench.sh [--screens]
-set -u
+set -eu
 cd "$(dirname "$0")/.."
+# shellcheck source=lib.sh
+. scripts/lib.sh
 screens_only=0
-[ "${1:-}" = --screens ] && screens_only=1
+[ "${1:-}" != --screens ] || screens_only=1
 
-scripts/install-deps.sh bench || exit 1
-build=build-bench
+scripts/install-deps.sh bench
+build="build-bench"
 if [ -d "$build" ]; then
-  meson setup --reconfigure "$build" -Dbenchmarks=true -Dtests=false >/dev/null || exit 1
+  meson setup --reconfigure "$build" -Dbenchmarks=true -Dtests=false >/dev/null
 else
-  meson setup "$build" -Dbenchmarks=true -Dtests=false >/dev/null || exit 1
+  meson setup "$build" -Dbenchmarks=true -Dtests=false >/dev/null
 fi
 meson compile -C "$build" >/dev/null || { meson compile -C "$build"; exit 1; }
 
@@ -35,8 +37,8 @@ run () {
   local name=$1
   shift
   echo "running $name ..." >&2
-  scripts/with-desktop.sh "$@" >"$out/$name.txt" 2>&1
-  local status=$?
+  local status=0
+  scripts/with-desktop.sh "$@" >"$out/$name.txt" 2>&1 || status=$?
   [ $status -eq 0 ] || echo "$name ended with status $status (see $out/$name.txt)" >&2
 }
 
@@ -56,12 +58,7 @@ for pass in 0 1 2 3 4; do
 done
 # Rows of the figures on each larger screen against the smallest.
 screen_rows () {
-  awk -v sizes="${screen_sizes[*]}" '
-    function median (list,   n, v, i, j, t) {
-      n = split (list, v, " ")
-      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
-      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-    }
+  awk -v sizes="${screen_sizes[*]}" "$awk_median"'
     function label (s) { sub ("x", " × ", s); return s }
     /^screen-pass / { pass = $2; passes[pass] = 1 }
     /^screen-size / {
@@ -104,7 +101,7 @@ if [ "$screens_only" = 1 ]; then
   screen_rows
   echo
   echo "Details:"
-  grep '^screen-size ' "$out/screen-size.txt"
+  grep '^screen-size ' "$out/screen-size.txt" || true
   exit 0
 fi
 
@@ -200,7 +197,7 @@ instruction_rows=$(
 )
 # What the program's sample and start-up spend beyond the floor's, by the calls that hold it.
 breakdown () {
-  [ -f "$out/callgrind.sample" ] && [ -f "$out/callgrind.floor-sample" ] || return
+  [ -f "$out/callgrind.sample" ] && [ -f "$out/callgrind.floor-sample" ] || return 0
   echo "callgrind, instructions per sample inclusive of (program / floor / floor with the program's names):"
   for f in gtk_range_set_value gtk_entry_set_text gtk_editable_delete_text \
     gtk_editable_insert_text gtk_style_context_add_provider gtk_style_context_remove_provider \
@@ -210,7 +207,7 @@ breakdown () {
       -v c="$(inclusive_of "$out/callgrind.named-sample" "$f")" -v k="${named_calls:-1}" \
       'BEGIN { printf "  %-36s %9.0f / %9.0f / %9.0f  (program %+.0f)\n", f, a / n, b / m, c / k, a / n - b / m }'
   done
-  [ -f "$out/callgrind.start" ] && [ -f "$out/callgrind.floor-start" ] || return
+  [ -f "$out/callgrind.start" ] && [ -f "$out/callgrind.floor-start" ] || return 0
   awk -v a="$(total_of "$out/callgrind.start")" -v b="$(total_of "$out/callgrind.floor-start")" \
     -v names="$(inclusive_of "$out/callgrind.start" "set_accessible_names")" \
     -v icon="$(inclusive_of "$out/callgrind.start" "gtk_window_set_icon_name")" \
@@ -229,16 +226,18 @@ lost=$(sed -n 's/.*definitely lost: \([0-9,]*\) bytes in \([0-9,]*\) blocks.*/\1
 errors=$(sed -n 's/.*ERROR SUMMARY: \([0-9,]*\) errors.*/\1/p' "$out/memcheck.log" 2>/dev/null | tail -n 1)
 suppressed=$(sed -n 's/.*suppressed: \([0-9,]*\) bytes in \([0-9,]*\) blocks.*/\1 bytes in \2 blocks/p' "$out/memcheck.log" 2>/dev/null | tail -n 1)
 session_ok=no
-grep -q "session: quit: done" "$out/memcheck.txt" && session_ok=yes
+! grep -q "session: quit: done" "$out/memcheck.txt" || session_ok=yes
 met=no
-[ "$session_ok" = yes ] && [ "${lost:-x}" = "0 bytes in 0 blocks" ] && [ "${errors:-x}" = 0 ] && met=yes
+if [ "$session_ok" = yes ] && [ "${lost:-x}" = "0 bytes in 0 blocks" ] && [ "${errors:-x}" = 0 ]; then
+  met=yes
+fi
 memcheck_row="| memcheck over a session (start, type, swatches, sample, save, quit) | definitely lost: ${lost:-?}; ${errors:-?} errors | toolkit's one-time font caches suppressed: ${suppressed:-none} | — | no definite leak in the program | $met |"
 
 echo
 echo "| Figure | Measured | Reference | Ratio | Goal | Met |"
 echo "|---|---|---|---|---|---|"
 cat "$out"/sample-cost.txt "$out"/follow.txt "$out"/startup.txt "$out"/gnome-startup.txt \
-  "$out"/growth.txt | grep '^| '
+  "$out"/growth.txt | grep '^| ' || true
 screen_rows
 echo "$memcheck_row"
 echo "$instruction_rows"
@@ -247,8 +246,8 @@ echo "$start_profile_row"
 echo
 echo "Details:"
 cat "$out"/sample-cost.txt "$out"/follow.txt "$out"/startup.txt "$out"/gnome-startup.txt \
-  | grep -v '^| '
+  | grep -v '^| ' || true
 grep -v '^| ' "$out/growth.txt" | tail -n 1
-grep '^session:' "$out/memcheck.txt"
-grep '^screen-size ' "$out/screen-size.txt"
+grep '^session:' "$out/memcheck.txt" || true
+grep '^screen-size ' "$out/screen-size.txt" || true
 breakdown

@@ -3,7 +3,7 @@
 # do not and exits non-zero. Run by scripts/test.sh (and so by .ci/run), not by meson test: a
 # distribution's clang-format may lay code out otherwise, and a package's tests should not fail
 # for a question of style.
-set -u
+set -eu
 cd "$(dirname "$0")/.."
 mapfile -t sources < <(find src tests bench -type f \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort)
 clang-format --dry-run --Werror "${sources[@]}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The packager's path, from a clean checkout (run by .ci/run after the test suite):
-#  1. meson dist makes the release tarball, then configures, builds and tests it on its own;
+#  1. meson dist makes the release tarball, without building and testing it on its own
+#     (--no-tests): the suite has just run on the same commit, and step 2 builds the tarball;
 #  2. the tarball, unpacked, with git nowhere on PATH, configures with the tests; and with
 #     -Dtests=false it configures using no test package, builds, stages with --destdir (which
 #     leaves the prefix and its caches alone) and installs into a temporary prefix (no
@@ -9,18 +10,20 @@
 # Needs the packages of scripts/install-deps.sh test. Everything happens in a temporary folder.
 set -eu
 cd "$(dirname "$0")/.."
+# shellcheck source=lib.sh
+. scripts/lib.sh
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+at_exit 'rm -rf "$work"'
 
 step () { printf '%s: [%3d s] %s\n' "${0##*/}" "$SECONDS" "$*"; }
 fail () { printf '%s: FAIL: %s\n' "${0##*/}" "$*" >&2; exit 1; }
 
-step "meson dist (the tarball configured, built and tested on its own)"
+step "meson dist --no-tests (the release tarball of the last commit)"
 meson setup "$work/dist-source" >/dev/null
-meson dist -C "$work/dist-source" --formats xztar >"$work/dist.log" 2>&1 ||
+meson dist -C "$work/dist-source" --formats xztar --no-tests >"$work/dist.log" 2>&1 ||
   { tail -n 60 "$work/dist.log" >&2; fail "meson dist (the last lines of its output are above)"; }
 tarball=$(ls "$work"/dist-source/meson-dist/*.tar.xz)
-grep -E '^Ok:|^Fail:' "$work/dist.log" | tr -s ' ' | paste -sd ' ' | sed "s|^|$(basename "$tarball"): |"
+step "made $(basename "$tarball")"
 
 # A PATH with every program of this one but git.
 nogit=$work/path-without-git

@@ -6,38 +6,34 @@
 # then the single runs. Called by scripts/bench.sh; runs alone on a build with the benchmarks.
 #
 #   scripts/gnome-startup.sh BUILD_DIR [RUNS]     (RUNS: 7 unless given)
-set -u
+set -eu
 cd "$(dirname "$0")/.."
+# shellcheck source=lib.sh
+. scripts/lib.sh
 build=${1:?usage: $0 BUILD_DIR [RUNS]}
 runs=${2:-7}
 
 results=$(mktemp)
-trap 'rm -f "$results"' EXIT
+at_exit 'rm -f "$results"'
 for i in $(seq 1 "$runs"); do
   if ! scripts/with-gnome.sh "$build/bench/bench-gnome-startup" "$build/src/huevane" >>"$results" 2>&1; then
     echo "gnome-startup: run $i failed" >&2
   fi
 done
 
-awk '
-  function median(list, n,   i, j, t) {
-    for (i = 2; i <= n; i++)
-      for (j = i; j > 1 && list[j - 1] > list[j]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
-    return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
-  }
+awk "$awk_median"'
   /^gnome-startup:/ {
     n++
     for (f = 2; f <= NF; f++) { split($f, kv, "="); v[kv[1], n] = kv[2] }
-    wayland[n] = v["wayland", n]; after[n] = v["wayland-after", n]
-    cold[n] = v["cold-x11", n]; warm[n] = v["x11", n]
-    both[2 * n - 1] = wayland[n]; both[2 * n] = after[n]
+    both = both " " v["wayland", n] " " v["wayland-after", n]
+    cold = cold " " v["cold-x11", n]; warm = warm " " v["x11", n]
   }
   END {
     if (n == 0) {
       print "| Start-up on GNOME Shell, exec to first frame, Xwayland not yet running (the program'\''s own choice, X11) | not measured | | | — | — |"
       exit 1
     }
-    w = median(both, 2 * n); c = median(cold, n); x = median(warm, n)
+    w = median(both); c = median(cold); x = median(warm)
     printf "| Start-up on GNOME Shell, exec to first frame, Xwayland not yet running (the program'\''s own choice, X11; the shell starts Xwayland for it) | %.1f ms | %.1f ms (GDK_BACKEND=wayland) | %.2f | — | — |\n", c, w, c / w
     printf "| Start-up on GNOME Shell with Xwayland already running (for information) | %.1f ms | %.1f ms (GDK_BACKEND=wayland) | %.2f | — | — |\n", x, w, x / w
     printf "GNOME Shell start-up, %d fresh desktops; single runs in ms:\n", n

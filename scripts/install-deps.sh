@@ -5,6 +5,8 @@
 #   scripts/install-deps.sh bench   that, plus the benchmarks' tools
 #   scripts/install-deps.sh fuzz    clang and its libFuzzer runtime, for scripts/fuzz.sh
 set -eu
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
 
 # Building, installing (the icon cache and desktop database are brought up to date after an
 # install) and running: the labels' emoji need the colour-emoji font.
@@ -15,7 +17,7 @@ run_packages="g++ meson ninja-build pkg-config libgtk-3-dev gtk-update-icon-cach
 # questions to the service manager in Python (scripts/gnome-user-units.py).
 test_packages="$run_packages libgtest-dev libx11-dev libxtst-dev libxfixes-dev libatspi2.0-dev xvfb xauth openbox dbus
   dbus-x11 at-spi2-core xdotool xclip x11-utils x11-xserver-utils imagemagick
-  parcellite picom desktop-file-utils appstream clang-format librsvg2-bin librsvg2-common
+  parcellite picom appstream clang-format librsvg2-bin librsvg2-common
   sway swaybg xwayland grim wtype libjson-glib-dev libwayland-dev libwayland-bin
   gnome-shell mutter xdg-desktop-portal-gnome libglib2.0-bin libgdk-pixbuf-2.0-dev
   xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire slurp
@@ -28,6 +30,8 @@ test_packages="$test_packages kwin-wayland libgl1-mesa-dri python3 qtwayland5
 test_packages="$test_packages plasma-workspace" # Klipper, for the clipboard test on KWin
 # The real screen reader and the speech service it speaks through (tests/support/screen_reader.*).
 test_packages="$test_packages orca speech-dispatcher"
+# The scripts' check (shellcheck, run by CI) and the manual page's (man, in the data suite).
+test_packages="$test_packages shellcheck man-db"
 bench_packages="$test_packages valgrind"
 fuzz_packages="clang libclang-rt-14-dev pkg-config libglib2.0-dev"
 
@@ -55,5 +59,23 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
   sudo=(sudo)
 fi
-"${sudo[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another package manager at work (an install elsewhere on the machine) is waited for, up to
+# ten minutes: apt-get install waits for dpkg's lock itself; apt-get update does not wait for
+# the package lists' lock, and is tried again while another update holds it.
+lock_timeout=600
+update_log=$(mktemp)
+at_exit 'rm -f "$update_log"'
+deadline=$((SECONDS + lock_timeout))
+until "${sudo[@]}" env LC_ALL=C apt-get update -q -o DPkg::Lock::Timeout=$lock_timeout \
+  >"$update_log" 2>&1; do
+  if ! grep -q 'Could not get lock' "$update_log" || [ $SECONDS -ge $deadline ]; then
+    cat "$update_log" >&2
+    exit 1
+  fi
+  [ -n "${waited:-}" ] || echo "install-deps: another apt-get holds the package lists; waiting"
+  waited=1
+  sleep 1
+done
+cat "$update_log"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+  -o DPkg::Lock::Timeout=$lock_timeout "${missing[@]}"

@@ -1,14 +1,22 @@
+# shellcheck shell=bash
 # Sourced by the private desktops (with-desktop.sh, with-wayland.sh, with-gnome.sh,
-# with-kwin.sh) and by with-test-environment.sh: the skeleton every private desktop shares.
+# with-kwin.sh) and by with-test-environment.sh: the skeleton every private desktop shares. It
+# sources lib.sh (at_exit, stop_processes) for them.
 #
-# A desktop script runs in two stages. Outside, it makes a work directory, calls
+# A desktop script runs in stages. Outside, it makes a work directory, calls
 # use_test_environment, starts what must run outside the session bus (an X server on
 # take_display's free number, a compositor), and calls run_in_session, which starts a private
-# D-Bus session and runs the script again inside it as "SCRIPT --inner ARG...". Inside
-# (in_session_stage), it starts the session's services, waiting for each with wait_for and
-# on_bus, then the command. Where the desktop cannot run on this machine, without_desktop runs
-# the command alone, with HUEVANE_DESKTOP_UNAVAILABLE saying why, and the tests skip.
+# D-Bus session and runs the script again inside it, in the stage "inner". There it starts the
+# session's services, waiting for each with wait_for and on_bus, then the command. Where the
+# desktop cannot run on this machine, without_desktop runs the command alone, with
+# HUEVANE_DESKTOP_UNAVAILABLE saying why, and the tests skip. Every desktop script begins
 #
+#   stage=$(stage_of "$@")
+#   [ "$stage" = outside ] || shift
+#
+# shellcheck source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
 # use_test_environment DIR makes the environment of everything started from here on the same
 # on every machine, whatever desktop session the caller runs in: nothing of that session
 # (its input method, its desktop's name, its buses and displays, its theme) reaches the tests,
@@ -36,7 +44,7 @@ use_test_environment () {
   export HOME=$dir/home
   export XDG_RUNTIME_DIR=$dir/runtime
   mkdir -p "$HOME"
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  [ -d "$XDG_RUNTIME_DIR" ] || mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
 # write_bus_config FILE TYPE LISTEN EXTRA writes the configuration of a private bus that lets
@@ -73,24 +81,20 @@ write_session_bus_config () {
 # Everything started in a desktop carries this mark in its environment, so that stop_marked can
 # find and stop it even after its parent has gone (services the buses start are reparented).
 desktop_mark="HUEVANE_DESKTOP_ID=$$.$RANDOM$RANDOM"
-#   stop_marked [SIGNAL]      (TERM unless given)
-stop_marked () {
+marked_processes () {
   local f p
   for f in $(grep -lzx "$desktop_mark" /proc/[0-9]*/environ 2>/dev/null); do
     p=${f#/proc/}
-    kill "-${1:-TERM}" "${p%/environ}" 2>/dev/null
+    echo "${p%/environ}"
   done
 }
-
-# Stops the given child processes and waits for them; one still there after two seconds (an
-# accessibility bus caught half-way through its start) is killed outright.
-stop_and_wait () {
-  [ $# -gt 0 ] || return 0
-  kill "$@" 2>/dev/null
-  (sleep 2; kill -KILL "$@" 2>/dev/null) &
-  local watchdog=$!
-  wait "$@" 2>/dev/null
-  kill "$watchdog" 2>/dev/null
+# stop_marked stops every process that carries the mark (stop_processes), then in the same way
+# those that they were still starting as they went (a compositor's Xwayland).
+stop_marked () {
+  # shellcheck disable=SC2046 # one process id a word
+  stop_processes $(marked_processes)
+  # shellcheck disable=SC2046
+  stop_processes $(marked_processes)
 }
 
 # Inside a desktop's D-Bus session: the accessibility bus, its process added to pids.
@@ -134,8 +138,8 @@ without_desktop () {
   echo "$(basename "$0" .sh): $why; the command runs without a desktop" >&2
   dir=$(mktemp -d)
   use_test_environment "$dir"
-  HUEVANE_DESKTOP_UNAVAILABLE=$why "$@"
-  status=$?
+  status=0
+  HUEVANE_DESKTOP_UNAVAILABLE=$why "$@" || status=$?
   rm -rf "$dir"
   exit $status
 }
@@ -149,6 +153,7 @@ take_display () {
   for n in $(seq 90 400); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     if "$@" "$n"; then
+      # shellcheck disable=SC2034 # the caller's
       display=:$n
       return 0
     fi
@@ -156,21 +161,32 @@ take_display () {
   return 1
 }
 
-# in_session_stage ARG...: true when the script runs inside its session (run_in_session).
-in_session_stage () {
-  [ "${1:-}" = --inner ] && [ "${HUEVANE_DESKTOP_INNER:-}" = 1 ]
+# stage_of ARG... prints the stage the script runs in: "outside" as it was called, or the
+# stage it entered by running itself again as "SCRIPT --stage=NAME ARG..." with
+# HUEVANE_DESKTOP_STAGE=NAME in its environment ("inner" from run_in_session; with-gnome.sh
+# has a stage of its own between the two).
+stage_of () {
+  case "${1:-}" in
+    --stage=?*)
+      if [ "${1#--stage=}" = "${HUEVANE_DESKTOP_STAGE:-}" ]; then
+        echo "$HUEVANE_DESKTOP_STAGE"
+        return 0
+      fi
+      ;;
+  esac
+  echo outside
 }
 
 # run_in_session DIR ARG... writes DIR/session.conf (a session bus that starts no installed
-# service), and runs this script again inside that session as "SCRIPT --inner ARG...", with
+# service), and runs this script again inside that session in the stage "inner", with
 # HUEVANE_DESKTOP_DIR=DIR; exits with its status. In the background, so that a signal to this
 # script is handled at once, not after the command.
 run_in_session () {
   local dir=$1
   shift
   write_session_bus_config "$dir"
-  env "$desktop_mark" HUEVANE_DESKTOP_INNER=1 HUEVANE_DESKTOP_DIR="$dir" \
-    dbus-run-session --config-file="$dir/session.conf" -- "$0" --inner "$@" \
+  env "$desktop_mark" HUEVANE_DESKTOP_STAGE=inner HUEVANE_DESKTOP_DIR="$dir" \
+    dbus-run-session --config-file="$dir/session.conf" -- "$0" --stage=inner "$@" \
     <&0 2> >(grep -v -e 'fd limit' -e 'monitor' >&2) &
   wait $!
   exit $?

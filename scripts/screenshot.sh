@@ -4,6 +4,8 @@
 #   scripts/screenshot.sh [OUTPUT.png]     (build directory: $HUEVANE_BUILD_DIR, default build)
 set -eu
 cd "$(dirname "$0")/.."
+# shellcheck source=lib.sh
+. scripts/lib.sh
 root=$PWD
 out=${1:-docs/screenshot.png}
 case "$out" in /*) ;; *) out=$root/$out ;; esac
@@ -21,8 +23,11 @@ fi
 # On the private desktop from here on.
 home=$(mktemp -d)
 pid=
-finish () { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$home"; }
-trap finish EXIT
+finish () {
+  [ -z "$pid" ] || stop_processes "$pid"
+  rm -rf "$home"
+}
+at_exit finish
 
 mkdir -p "$home/.config"
 cat > "$home/.config/HuevaneColours" <<'EOF'
@@ -69,9 +74,10 @@ if [ -z "$window" ]; then
 fi
 
 # The frame: the window's position on the root, widened by the decorations openbox reports.
-eval "$(xwininfo -id "$window" | awk '
-  /Absolute upper-left X/ { print "x=" $NF } /Absolute upper-left Y/ { print "y=" $NF }
-  /Width:/ { print "w=" $NF } /Height:/ { print "h=" $NF }')"
+read -r x y w h < <(xwininfo -id "$window" | awk '
+  /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+  /Width:/ { w = $NF } /Height:/ { h = $NF }
+  END { print x, y, w, h }')
 read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS |
   sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
 geometry="$((w + ${left:-0} + ${right:-0}))x$((h + ${top:-0} + ${bottom:-0}))+$((x - ${left:-0}))+$((y - ${top:-0}))"

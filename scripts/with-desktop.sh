@@ -8,11 +8,12 @@
 #
 # --framebuffer has Xvfb keep its screen in a file (xwd format) named by $HUEVANE_FRAMEBUFFER:
 # what the screen shows, read without going through X.
-set -u
+set -eu
+# shellcheck source=private-session.sh
 . "$(dirname "$0")/private-session.sh"
 
-inner=0
-in_session_stage "$@" && inner=1 && shift
+stage=$(stage_of "$@")
+[ "$stage" = outside ] || shift
 scale=1
 size=1280x1024
 depth=24
@@ -31,17 +32,17 @@ done
 
 wm_running () { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-if [ "$inner" = 1 ]; then
+if [ "$stage" = inner ]; then
   # Inside the D-Bus session: the accessibility bus and the window manager, then the command.
   pids=()
-  stop_all () { stop_and_wait "${pids[@]}"; }
-  trap stop_all EXIT
+  at_exit 'stop_processes "${pids[@]}"'
   start_accessibility_bus
   if [ "$wm" = 1 ]; then
     openbox --sm-disable >/dev/null 2>&1 &
     pids+=($!)
     # Windows are managed from the start once openbox has claimed the screen.
-    wait_for --while "${pids[-1]}" 30 wm_running
+    wait_for --while "${pids[-1]}" 30 wm_running \
+      || echo "with-desktop: openbox has not claimed the screen within 30 s" >&2
   fi
   "$@"
   exit $?
@@ -53,11 +54,11 @@ fb_dir=
 cleanup () {
   # Whatever the command or the session left running, then the X server.
   stop_marked
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  [ -n "$bus_dir" ] && rm -rf "$bus_dir"
-  [ -n "$fb_dir" ] && rm -rf "$fb_dir"
+  [ -z "$xvfb_pid" ] || stop_processes "$xvfb_pid"
+  [ -z "$bus_dir" ] || rm -rf "$bus_dir"
+  [ -z "$fb_dir" ] || rm -rf "$fb_dir"
 }
-trap cleanup EXIT
+at_exit cleanup
 trap 'exit 130' INT TERM
 
 bus_dir=$(mktemp -d)
@@ -79,8 +80,7 @@ start_xvfb () {
     && [ "$(tr -d ' \n' < "/tmp/.X$1-lock" 2>/dev/null)" = "$xvfb_pid" ]; then
     return 0
   fi
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
+  stop_processes "$xvfb_pid"
   xvfb_pid=
   return 1
 }

@@ -13,18 +13,14 @@
 # Xwayland), XDG_CURRENT_DESKTOP=GNOME and no GDK_BACKEND. The shell runs with --unsafe-mode, so
 # that org.gnome.Shell.Eval drives it. Where this machine cannot give the desktop a namespace,
 # the command runs without a desktop and with HUEVANE_DESKTOP_UNAVAILABLE saying why.
-set -u
+set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=private-session.sh
 . "$here/private-session.sh"
 
-stage=outside
-if in_session_stage "$@"; then
-  stage=inner
-  shift
-elif [ "${1:-}" = --namespaced ]; then
-  stage=namespaced
-  shift
-fi
+# Outside, then in a namespace of its own ("namespaced"), then inside its session ("inner").
+stage=$(stage_of "$@")
+[ "$stage" = outside ] || shift
 
 case "$stage" in
 outside)
@@ -37,7 +33,7 @@ outside)
   [ "$(id -u)" = 0 ] || unshare=(unshare --user --map-root-user --mount --net)
   "${unshare[@]}" mount -t tmpfs tmpfs /mnt 2>/dev/null \
     || without_desktop "this machine gives no private mounts ('${unshare[*]}' fails)" "$@"
-  exec "${unshare[@]}" "$0" --namespaced "$@"
+  exec "${unshare[@]}" env HUEVANE_DESKTOP_STAGE=namespaced "$0" --stage=namespaced "$@"
   ;;
 
 namespaced)
@@ -71,13 +67,12 @@ namespaced)
   use_test_environment "$work_dir/session"
 
   system_bus_pid=
+  # The system bus carries the mark.
   cleanup () {
     stop_marked
-    [ -n "$system_bus_pid" ] && kill "$system_bus_pid" 2>/dev/null
-    wait 2>/dev/null
-    stop_marked KILL
+    [ -z "$system_bus_pid" ] || stop_processes "$system_bus_pid"
   }
-  trap cleanup EXIT
+  at_exit cleanup
   trap 'exit 130' INT TERM
 
   # The shell asks the system bus for logind, accounts and the rest: a bus of its own answers
@@ -87,7 +82,8 @@ namespaced)
   env "$desktop_mark" dbus-daemon --config-file="$work_dir/system/system.conf" --nofork \
     --nopidfile 2> >(grep -v 'fd limit' >&2) &
   system_bus_pid=$!
-  wait_for 30 test -S "$work_dir/system/bus"
+  wait_for 30 test -S "$work_dir/system/bus" \
+    || { echo "with-gnome: the system bus did not start" >&2; exit 1; }
 
   # Warnings are fatal for the command only: the shell and its services warn as they start.
   export HUEVANE_COMMAND_G_DEBUG=${G_DEBUG:-}
@@ -101,7 +97,7 @@ esac
 
 # Inside the session bus: the accessibility bus, the shell, the portal, then the command.
 work_dir=$HUEVANE_DESKTOP_DIR
-unset HUEVANE_DESKTOP_DIR HUEVANE_DESKTOP_INNER
+unset HUEVANE_DESKTOP_DIR HUEVANE_DESKTOP_STAGE
 pids=()
 shell_pid=
 units_pid=
@@ -109,16 +105,15 @@ units_pid=
 # the shell's log, which goes with the private /tmp.
 log_shown=0
 stop_all () {
-  local status=$?
-  if [ "$status" != 0 ] && [ "$log_shown" = 0 ] && [ -s "$work_dir/shell.log" ]; then
-    echo "with-gnome: ended with status $status; the end of the shell's log:" >&2
+  if [ "$exit_status" != 0 ] && [ "$log_shown" = 0 ] && [ -s "$work_dir/shell.log" ]; then
+    echo "with-gnome: ended with status $exit_status; the end of the shell's log:" >&2
     tail -n 30 "$work_dir/shell.log" | sed 's/^/  | /' >&2
   fi
-  stop_and_wait "${pids[@]}"
-  [ -n "$shell_pid" ] && stop_and_wait "$shell_pid"
-  [ -n "$units_pid" ] && stop_and_wait "$units_pid"
+  stop_processes "${pids[@]}"
+  [ -z "$shell_pid" ] || stop_processes "$shell_pid"
+  [ -z "$units_pid" ] || stop_processes "$units_pid"
 }
-trap stop_all EXIT
+at_exit stop_all
 trap 'exit 130' INT TERM
 
 #   fail MESSAGE [LOG]       (the shell's log unless given)
@@ -185,8 +180,8 @@ start_shell () {
 if ! start_shell; then
   echo "with-gnome: the shell did not start within 30 s; starting it once more" >&2
   # The accessibility bus goes with the shell that is stopped; both start anew.
-  for child in $(pgrep -P "$shell_pid"); do kill -KILL "$child"; done
-  stop_and_wait "$shell_pid" "${pids[@]}"
+  for child in $(pgrep -P "$shell_pid"); do kill -KILL "$child" 2>/dev/null || true; done
+  stop_processes "$shell_pid" "${pids[@]}"
   pids=()
   rm -f "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* "$XDG_RUNTIME_DIR/gnome-test" \
     "$XDG_RUNTIME_DIR/gnome-test.lock"
@@ -199,8 +194,9 @@ shell_call 'Main.overview.hide(); Main.overview.visible' >/dev/null \
 # Mutter has made its choice; from here on the shell is shown no unit at all (whatever the
 # caller's own cgroup), so that it does not ask systemd, which this session bus does not have,
 # for the units of X11 services when an X11 client brings Xwayland up.
-umount "/proc/$shell_pid/cgroup" 2>/dev/null
-mount --bind "$work_dir/no-unit-cgroup" "/proc/$shell_pid/cgroup" 2>/dev/null
+# Where the first could not be shown, this one cannot either.
+umount "/proc/$shell_pid/cgroup" 2>/dev/null || true
+mount --bind "$work_dir/no-unit-cgroup" "/proc/$shell_pid/cgroup" 2>/dev/null || true
 deadline=$((SECONDS + 20))
 while [ $SECONDS -lt $deadline ]; do
   shell_call 'Main.overview.visible || Main.overview.animationInProgress' | grep -q "'false'" && break
@@ -209,7 +205,8 @@ done
 
 # No hot corner that a pointer at the top left would set off, no banners over the windows.
 shell_call "new imports.gi.Gio.Settings ({ schema_id: 'org.gnome.desktop.interface' })
-  .set_boolean ('enable-hot-corners', false); Main.messageTray.bannerBlocked = true" >/dev/null
+  .set_boolean ('enable-hot-corners', false); Main.messageTray.bannerBlocked = true" >/dev/null \
+  || fail "the shell did not answer"
 
 display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$work_dir/shell.log")
 auth=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)

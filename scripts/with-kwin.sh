@@ -15,8 +15,9 @@
 # The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DISPLAY and XAUTHORITY (KWin's Xwayland),
 # XDG_CURRENT_DESKTOP=KDE and XDG_SESSION_TYPE=wayland, and no GDK_BACKEND: a program makes its
 # own choice, as in a user's session.
-set -u
+set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=private-session.sh
 . "$here/private-session.sh"
 
 # KDE's portal back end lives in the multiarch libexec directory.
@@ -25,10 +26,11 @@ kde_backend=$(ls /usr/lib/*/libexec/xdg-desktop-portal-kde /usr/libexec/xdg-desk
 kwin_flags=(--virtual --width 1280 --height 1024 --no-lockscreen --no-global-shortcuts
   --no-kactivities)
 
-if in_session_stage "$@"; then
+stage=$(stage_of "$@")
+[ "$stage" = outside ] || shift
+if [ "$stage" = inner ]; then
   # Inside the D-Bus session: the compositor, the accessibility bus and the portal, then the
   # command.
-  shift
   klipper=0
   if [ "${1:-}" = --klipper ]; then
     klipper=1
@@ -36,8 +38,7 @@ if in_session_stage "$@"; then
   fi
   work_dir=$HUEVANE_DESKTOP_DIR
   pids=()
-  stop_all () { stop_and_wait "${pids[@]}"; }
-  trap stop_all EXIT
+  at_exit 'stop_processes "${pids[@]}"'
   # KWin and its Xwayland on display N; up once KWin is on the bus, its Wayland socket is
   # there and the X display answers.
   export WAYLAND_DISPLAY=wayland-huevane
@@ -58,15 +59,16 @@ if in_session_stage "$@"; then
     wait_for --while "$kwin_pid" 60 test -e "$work_dir/x-display" && return 0
     # The launcher gives up a number another server took first (status 3); anything else is
     # KWin failing, which the next number would not mend.
-    wait "$kwin_pid"
-    [ $? = 3 ] && return 1
+    local status=0
+    wait "$kwin_pid" || status=$?
+    [ "$status" != 3 ] || return 1
     echo "with-kwin: KWin did not start" >&2
     cat "$work_dir/kwin.log" >&2
     exit 1
   }
   display=
   take_display start_kwin || { echo "with-kwin: no free X display" >&2; exit 1; }
-  pids+=($kwin_pid)
+  pids+=("$kwin_pid")
   if ! wait_for --while "$kwin_pid" 60 kwin_up; then
     echo "with-kwin: KWin did not start" >&2
     cat "$work_dir/kwin.log" >&2
@@ -89,10 +91,10 @@ if in_session_stage "$@"; then
   portal_env=(env -u G_DEBUG QT_QPA_PLATFORM=wayland)
   "${portal_env[@]}" "$kde_backend" >"$work_dir/portal-kde.log" 2>&1 &
   pids+=($!)
-  wait_for --while "${pids[-1]}" 60 on_bus org.freedesktop.impl.portal.desktop.kde
+  wait_for --while "${pids[-1]}" 60 on_bus org.freedesktop.impl.portal.desktop.kde || true
   "${portal_env[@]}" /usr/libexec/xdg-desktop-portal >"$work_dir/portal.log" 2>&1 &
   pids+=($!)
-  wait_for --while "${pids[-1]}" 60 on_bus org.freedesktop.portal.Desktop
+  wait_for --while "${pids[-1]}" 60 on_bus org.freedesktop.portal.Desktop || true
   if ! on_bus org.freedesktop.portal.Desktop || ! on_bus org.freedesktop.impl.portal.desktop.kde
   then
     echo "with-kwin: the desktop portal did not start" >&2
@@ -130,8 +132,6 @@ cleanup () {
   # Whatever the command or the session left running, then what the compositor was still
   # starting as it went (Xwayland), then the X display's lock and sockets.
   stop_marked
-  sleep 0.2
-  stop_marked KILL
   if [ -n "$work_dir" ]; then
     if [ -e "$work_dir/x-display" ]; then
       n=$(tr -d ': \n' <"$work_dir/x-display")
@@ -143,7 +143,7 @@ cleanup () {
     rm -rf "$work_dir"
   fi
 }
-trap cleanup EXIT
+at_exit cleanup
 trap 'exit 130' INT TERM
 
 work_dir=$(mktemp -d)

@@ -4,11 +4,12 @@
 # command's exit status is passed on.
 #
 #   scripts/with-test-environment.sh COMMAND [ARG...]
-set -u
+set -eu
+# shellcheck source=private-session.sh
 . "$(dirname "$0")/private-session.sh"
 
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+at_exit 'rm -rf "$dir"'
 trap 'exit 130' INT TERM
 use_test_environment "$dir"
 "$@"

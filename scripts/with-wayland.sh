@@ -10,11 +10,12 @@
 # open to this user) and GDK_BACKEND=wayland. Where sway or its tools are not installed, the
 # command runs without a desktop, with HUEVANE_DESKTOP_UNAVAILABLE saying why, so that it can
 # skip.
-set -u
+set -eu
+# shellcheck source=private-session.sh
 . "$(dirname "$0")/private-session.sh"
 
-inner=0
-in_session_stage "$@" && inner=1 && shift
+stage=$(stage_of "$@")
+[ "$stage" = outside ] || shift
 xwayland=1
 bg=404040
 while [ $# -gt 0 ]; do
@@ -33,14 +34,13 @@ as_compositor=()
 if [ "$compositor_uid" = 0 ]; then
   compositor_uid=65534
   compositor_gid=65534
-  as_compositor=(setpriv --reuid=$compositor_uid --regid=$compositor_gid --clear-groups)
+  as_compositor=(setpriv --reuid="$compositor_uid" --regid="$compositor_gid" --clear-groups)
 fi
 
-if [ "$inner" = 1 ]; then
+if [ "$stage" = inner ]; then
   # Inside the D-Bus session: the accessibility bus, then the command.
   pids=()
-  stop_all () { stop_and_wait "${pids[@]}"; }
-  trap stop_all EXIT
+  at_exit 'stop_processes "${pids[@]}"'
   start_accessibility_bus
   "$@"
   exit $?
@@ -49,17 +49,13 @@ fi
 sway_pid=
 work_dir=
 cleanup () {
+  # The compositor carries the mark; what it was still starting as it went (Xwayland and its
+  # launcher) is left behind by it, marked like the rest.
   stop_marked
-  if [ -n "$sway_pid" ]; then
-    kill "$sway_pid" 2>/dev/null
-    wait "$sway_pid" 2>/dev/null
-  fi
-  # What the compositor was still starting as it went (Xwayland and its launcher) is left
-  # behind by it, marked like the rest.
-  stop_marked KILL
-  [ -n "$work_dir" ] && rm -rf "$work_dir"
+  [ -z "$sway_pid" ] || stop_processes "$sway_pid"
+  [ -z "$work_dir" ] || rm -rf "$work_dir"
 }
-trap cleanup EXIT
+at_exit cleanup
 trap 'exit 130' INT TERM
 
 for program in sway swaymsg grim wtype; do
@@ -73,7 +69,7 @@ chmod 755 "$work_dir"
 use_test_environment "$work_dir/session"
 runtime_dir=$work_dir/runtime
 mkdir -m 700 "$runtime_dir"
-chown $compositor_uid:$compositor_gid "$runtime_dir"
+chown "$compositor_uid:$compositor_gid" "$runtime_dir"
 
 # Windows float, so that tests can place them; the compositor writes its environment once it
 # runs its start-up commands, which is when its sockets (and Xwayland's display) are known.

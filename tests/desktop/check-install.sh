@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary folder, the way a packager does, and checks that exactly
-# the expected files arrive: the program, its desktop entry, its metainfo and its icon. Then
-# that they name each other: the launcher runs the installed program and shows the installed
+# the expected files arrive: the program, its desktop entry, its metainfo, its icon and its
+# manual page. Then that they name each other: the launcher runs the installed program and shows the installed
 # icon, and the metainfo's launchable is the installed launcher.
 #
 #   check-install.sh MESON BUILD_DIR EXPECTED_PATH...
