@@ -27,6 +27,7 @@ test_packages="$test_packages kwin-wayland libgl1-mesa-dri python3 qtwayland5
   xdg-desktop-portal-kde plasma-wayland-protocols kwin-style-breeze"
 # The real screen reader and the speech service it speaks through (tests/support/screen_reader.*).
 test_packages="$test_packages orca speech-dispatcher"
+test_packages="$test_packages gnome-themes-extra" # the themes the swatches' focus is tested in
 bench_packages="$test_packages valgrind"
 fuzz_packages="clang libclang-rt-14-dev pkg-config libglib2.0-dev"
 
