@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "colour.h"
 #include "editor/channels.h"
+#include "palette/swatch_focus.h"
 #include "swatch_colour.h"
 #include "widget_style.h"
 
@@ -29,6 +30,7 @@ populate_swatch_grid ()
         GtkWidget *button = swatch_button_new ();
         state.swatch_buttons[index] = button;
         gtk_widget_set_size_request (button, 32, 32);
+        add_swatch_focus_mark (button);
         gtk_grid_attach (GTK_GRID (state.swatch_grid), button, column, row, 1, 1);
         g_signal_connect (button, "clicked", G_CALLBACK (on_swatch_clicked),
                           GINT_TO_POINTER (index));
