@@ -52,7 +52,7 @@ announce_colour_taken ()
 
 // The desktop's answer to a pick: the one place where a picked colour is applied.
 void
-on_portal_pick_answered (std::optional<Rgb> colour)
+on_portal_pick_answered (std::optional<Rgb> colour, gpointer)
 {
   gtk_button_set_label (GTK_BUTTON (state.eyedropper_button), eyedropper_idle_label);
   if (!colour)
@@ -116,7 +116,8 @@ on_eyedropper_clicked (GtkButton *, gpointer)
       else
         {
           gtk_button_set_label (GTK_BUTTON (state.eyedropper_button), eyedropper_sampling_label);
-          start_portal_pick (gtk_widget_get_window (state.window), on_portal_pick_answered);
+          start_portal_pick (gtk_widget_get_window (state.window), on_portal_pick_answered,
+                             nullptr);
         }
       return;
     }

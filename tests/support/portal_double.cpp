@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <mutex>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace portal_double
@@ -641,6 +645,60 @@ Portal::leave_bus ()
 {
   State *s = state_.get ();
   s->run ([s] { leave (s); });
+}
+
+StuckBus::StuckBus (int held_at_most_ms)
+{
+  // The bus's daemon answers for its own name with its own process.
+  GDBusConnection *bus = connect_to_session_bus ();
+  GVariant *reply = nullptr;
+  if (bus)
+    reply = g_dbus_connection_call_sync (
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetConnectionUnixProcessID", g_variant_new ("(s)", "org.freedesktop.DBus"),
+        G_VARIANT_TYPE ("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+  guint32 pid = 0;
+  if (reply)
+    {
+      g_variant_get (reply, "(u)", &pid);
+      g_variant_unref (reply);
+    }
+  if (bus)
+    {
+      g_dbus_connection_close_sync (bus, nullptr, nullptr);
+      g_object_unref (bus);
+    }
+  // Only the test's own daemon is ever stopped.
+  char *cmdline = nullptr;
+  std::string path = "/proc/" + std::to_string (pid) + "/cmdline";
+  bool daemon = pid > 1 && g_file_get_contents (path.c_str (), &cmdline, nullptr, nullptr)
+                && g_str_has_suffix (cmdline, "dbus-daemon");
+  g_free (cmdline);
+  if (!daemon)
+    std::abort ();
+  daemon_ = int (pid);
+
+  pid_t watchdog = fork ();
+  if (watchdog == 0)
+    {
+      timespec wait{ held_at_most_ms / 1000, (held_at_most_ms % 1000) * 1000000L };
+      while (nanosleep (&wait, &wait) != 0)
+        ;
+      kill (daemon_, SIGCONT);
+      _exit (0);
+    }
+  watchdog_ = watchdog;
+  kill (daemon_, SIGSTOP);
+}
+
+StuckBus::~StuckBus ()
+{
+  kill (daemon_, SIGCONT);
+  if (watchdog_ > 0)
+    {
+      kill (watchdog_, SIGKILL);
+      waitpid (watchdog_, nullptr, 0);
+    }
 }
 
 } // namespace portal_double

@@ -88,4 +88,21 @@ private:
   std::unique_ptr<State> state_;
 };
 
+// The test's session bus answers no one, as a daemon that is swapped out or busy starting
+// services does, from construction until destruction: its daemon is stopped, and so is every
+// call and signal through it, the double's own included. A watchdog lets it go on by itself
+// after held_at_most_ms, should the test end without the destructor.
+class StuckBus
+{
+public:
+  explicit StuckBus (int held_at_most_ms = 20000);
+  ~StuckBus ();
+  StuckBus (const StuckBus &) = delete;
+  StuckBus &operator= (const StuckBus &) = delete;
+
+private:
+  int daemon_ = -1;
+  int watchdog_ = -1;
+};
+
 } // namespace portal_double
