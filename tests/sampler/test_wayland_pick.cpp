@@ -255,6 +255,50 @@ TEST (WaylandPick, ADoubleOrTripleClickAsksForOnePickAndLeavesItUp)
     }
 }
 
+// What the program listens to on the bus for a pick goes when the pick ends, whichever way it
+// ends: the program holds as many rules on the portal as it did before the pick. The bus sees
+// one rule for all who ask the same of one connection, and the toolkit's own watch of the
+// portal's name asks what the pick's does, so it is the request's Response that shows here.
+TEST (WaylandPick, WhatAPickListensToGoesWhenThePickEnds)
+{
+  struct Ending
+  {
+    const char *what;
+    Answer answer;
+    std::function<void (Session &, Portal &)> end;
+  };
+  const Ending endings[] = {
+    { "the picker answers", Answer::never,
+      [] (Session &, Portal &portal) {
+        portal.respond ({ 0.2, 0.4, 0.6 });
+      } },
+    { "a second activation closes it", Answer::never,
+      [] (Session &s, Portal &) { s.activate (); } },
+    { "its portal leaves the bus", Answer::never,
+      [] (Session &, Portal &portal) { portal.leave_bus (); } },
+    { "a second activation before the reply, which fails later", Answer::held,
+      [] (Session &s, Portal &portal) {
+        s.activate ();
+        portal.fail_held_calls ("org.freedesktop.DBus.Error.NoReply");
+      } },
+  };
+  for (const Ending &e : endings)
+    {
+      SCOPED_TRACE (e.what);
+      Portal portal (e.answer);
+      Session s;
+      ASSERT_NO_FATAL_FAILURE (s.start ());
+      const int before = portal.portal_rules ();
+      ASSERT_NO_FATAL_FAILURE (s.start_pick (portal));
+      EXPECT_TRUE (desk::wait_until ([&] { return portal.portal_rules () > before; }))
+          << "the pick listens to nothing on the bus";
+      e.end (s, portal);
+      EXPECT_TRUE (s.idle_soon ());
+      EXPECT_TRUE (desk::wait_until ([&] { return portal.portal_rules () == before; }, 3000))
+          << portal.portal_rules () - before << " rules left from the pick";
+    }
+}
+
 // A session bus that answers no one for a while: the pick waits for it, and the window does
 // not. Meanwhile the eyedropper reads as a pick under way (asked through the accessibility bus,
 // which is a bus of its own), and a click on a swatch makes that swatch current, in the readout

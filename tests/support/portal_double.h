@@ -72,6 +72,9 @@ public:
   // caller's leaving the bus; and the most that were ever open at once.
   int open_requests () const;
   int most_open () const;
+  // The match rules that callers hold now on the portal's names and interfaces (its
+  // requests' Responses, the owner of its name), counted since the double came on the bus.
+  int portal_rules () const;
   // The parent_window argument of the latest PickColor ("" before the first).
   std::string parent_window () const;
 
