@@ -12,7 +12,7 @@
 #include "display.h"
 #include "editor/channels.h"
 #include "program.h"
-#include "sampler/eyedropper.h"
+#include "sampler/pointer_sample.h"
 #include "window.h"
 #include "xdesk.h"
 

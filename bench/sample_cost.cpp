@@ -25,7 +25,7 @@
 #include "editor/channels.h"
 #include "floor.h"
 #include "program.h"
-#include "sampler/eyedropper.h"
+#include "sampler/pointer_sample.h"
 #include "window.h"
 #include "xdesk.h"
 

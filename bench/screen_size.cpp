@@ -26,7 +26,7 @@
 #include "editor/channels.h"
 #include "held.h"
 #include "program.h"
-#include "sampler/eyedropper.h"
+#include "sampler/pointer_sample.h"
 #include "window.h"
 #include "xdesk.h"
 

@@ -11,8 +11,10 @@
 #include "editor/display.h"
 #include "palette/palette_file.h"
 #include "palette/swatches.h"
+#include "sampler/desktop_picker.h"
 #include "sampler/eyedropper.h"
 #include "sampler/eyedropper_button.h"
+#include "sampler/hold_sampling.h"
 
 namespace
 {
@@ -117,10 +119,7 @@ build_window (GtkApplication *app)
   gtk_widget_set_tooltip_text (state.eyedropper_button,
                                "Hold to continuously sample colour from screen");
   pack (output_box, state.eyedropper_button, FALSE);
-  g_signal_connect (state.eyedropper_button, "button-press-event",
-                    G_CALLBACK (on_eyedropper_button_press), nullptr);
-  g_signal_connect (state.eyedropper_button, "clicked", G_CALLBACK (on_eyedropper_clicked),
-                    nullptr);
+  connect_eyedropper_button (state.eyedropper_button);
 
   state.swatch_grid = gtk_grid_new ();
   gtk_grid_set_row_spacing (GTK_GRID (state.swatch_grid), 4);

@@ -8,6 +8,7 @@
 #include "app/state.h"
 #include "colour.h"
 #include "editor/channels.h"
+#include "palette/palette_file.h"
 #include "palette/swatch_button.h"
 #include "palette/swatch_focus.h"
 #include "swatch_colour.h"
@@ -77,4 +78,14 @@ on_swatch_clicked (GtkButton *, gpointer user_data)
   Rgb c = swatch_channels (state.swatch_colours[index]);
   set_sliders_from_colour (c.r, c.g, c.b);
   announce ("Current colour " + rgb_text (current_colour ()));
+}
+
+void
+store_in_selected_swatch (Rgb colour)
+{
+  if (state.selected_swatch < 0)
+    return;
+  state.swatch_colours[state.selected_swatch] = swatch_colour (colour);
+  update_swatch_display (state.selected_swatch);
+  save_colours ();
 }

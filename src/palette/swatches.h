@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include "colour.h"
+
 // Creates the 24 swatch buttons in the grid, wires their clicks and styles them all.
 void populate_swatch_grid ();
 
@@ -12,5 +14,9 @@ void populate_swatch_grid ();
 void update_swatch_display (int index);
 
 void update_all_swatches ();
+
+// Keeps the colour in the selected swatch, restyles it and rewrites the palette file, in that
+// order; with no swatch selected, nothing.
+void store_in_selected_swatch (Rgb colour);
 
 void on_swatch_clicked (GtkButton *button, gpointer user_data);

@@ -17,7 +17,7 @@
 #include "gui.h"
 #include "oracles.h"
 #include "probes.h"
-#include "sampler/eyedropper.h"
+#include "sampler/hold_sampling.h"
 #include "screen.h"
 #include "waiting.h"
 

@@ -255,6 +255,91 @@ TEST (WaylandPick, ADoubleOrTripleClickAsksForOnePickAndLeavesItUp)
     }
 }
 
+// What the program listens to on the bus for a pick goes when the pick ends, whichever way it
+// ends: the program holds as many rules on the portal as it did before the pick. The bus sees
+// one rule for all who ask the same of one connection, and the toolkit's own watch of the
+// portal's name asks what the pick's does, so it is the request's Response that shows here.
+TEST (WaylandPick, WhatAPickListensToGoesWhenThePickEnds)
+{
+  struct Ending
+  {
+    const char *what;
+    Answer answer;
+    std::function<void (Session &, Portal &)> end;
+  };
+  const Ending endings[] = {
+    { "the picker answers", Answer::never,
+      [] (Session &, Portal &portal) {
+        portal.respond ({ 0.2, 0.4, 0.6 });
+      } },
+    { "a second activation closes it", Answer::never,
+      [] (Session &s, Portal &) { s.activate (); } },
+    { "its portal leaves the bus", Answer::never,
+      [] (Session &, Portal &portal) { portal.leave_bus (); } },
+    { "a second activation before the reply, which fails later", Answer::held,
+      [] (Session &s, Portal &portal) {
+        s.activate ();
+        portal.fail_held_calls ("org.freedesktop.DBus.Error.NoReply");
+      } },
+  };
+  for (const Ending &e : endings)
+    {
+      SCOPED_TRACE (e.what);
+      Portal portal (e.answer);
+      Session s;
+      ASSERT_NO_FATAL_FAILURE (s.start ());
+      const int before = portal.portal_rules ();
+      ASSERT_NO_FATAL_FAILURE (s.start_pick (portal));
+      EXPECT_TRUE (desk::wait_until ([&] { return portal.portal_rules () > before; }))
+          << "the pick listens to nothing on the bus";
+      e.end (s, portal);
+      EXPECT_TRUE (s.idle_soon ());
+      EXPECT_TRUE (desk::wait_until ([&] { return portal.portal_rules () == before; }, 3000))
+          << portal.portal_rules () - before << " rules left from the pick";
+    }
+}
+
+// A session bus that answers no one for a while: the pick waits for it, and the window does
+// not. Meanwhile the eyedropper reads as a pick under way (asked through the accessibility bus,
+// which is a bus of its own), and a click on a swatch makes that swatch current, in the readout
+// and in the preview on the screen. Once the bus answers again, the pick goes on and its colour
+// goes into that swatch.
+TEST (WaylandPick, AStuckSessionBusLeavesTheWindowAnswering)
+{
+  Portal portal (Answer::colour, { 0.2, 0.4, 0.6 });
+  Session s;
+  ASSERT_NO_FATAL_FAILURE (s.start ());
+  desk::Accessible preview
+      = desk::find_accessible (s.program.pid, "drawing area", "Colour preview");
+  desk::Accessible swatch_3 = s.swatch (3);
+  ASSERT_TRUE (preview && swatch_3);
+  const desk::Rect p = s.on_screen (preview);
+  const Rgb swatch_3_colour = desk::distinct_palette_colour (3);
+  {
+    portal_double::StuckBus stuck;
+    s.activate ();
+    EXPECT_TRUE (desk::wait_until ([&] { return s.eyedropper.name () == sampling_label; }, 3000))
+        << "the window did not answer while the bus was stuck: " << s.eyedropper.name ();
+    s.click (swatch_3);
+    EXPECT_TRUE (desk::wait_until (
+        [&] { return s.rgb.text () == expected::rgb_readout (swatch_3_colour); }, 3000))
+        << "a click on a swatch was not answered while the bus was stuck: " << s.rgb.text ();
+    EXPECT_TRUE (desk::wait_until (
+        [&] {
+          return desktop::pixel_at (p.x + p.width / 2, p.y + p.height / 2) == swatch_3_colour;
+        },
+        3000))
+        << "the preview was not drawn anew while the bus was stuck";
+    EXPECT_EQ (portal.picks (), 0);
+  }
+  // Off the swatch, which shows its colour whole only without the pointer over it.
+  s.move_to (s.eyedropper);
+  ASSERT_TRUE (desk::wait_until ([&] { return portal.picks () == 1; }));
+  ASSERT_TRUE (s.idle_soon ());
+  s.expect_shown_and_kept (Rgb{ 51, 102, 153 }, palette_with (Rgb{ 51, 102, 153 }, 3), 3);
+  EXPECT_EQ (portal.open_requests (), 0);
+}
+
 // A portal that misbehaves. Each case plays its fault, then the program must still be there,
 // silent, idle, with the palette file as the case says and no request of it left open; and the
 // next activation must pick from whichever portal is on the bus then.

@@ -6,11 +6,17 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <set>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace portal_double
@@ -68,15 +74,18 @@ struct State
   std::atomic<int> picks{ 0 };
   std::atomic<int> closes{ 0 };
   std::atomic<int> decoys{ 0 };
-  mutable std::mutex mutex; // guards parent_window, open and most
+  mutable std::mutex mutex; // guards parent_window, open, most and portal_rules
   std::string parent_window;
   int open = 0;
   int most = 0;
+  // The match rules on the portal's names and interfaces that each caller holds, by sender:
+  // added with AddMatch, gone with RemoveMatch or with the caller.
+  std::map<std::string, std::multiset<std::string>> portal_rules;
 
   // Only the double's own thread touches these.
   std::vector<Request> requests;
   GDBusConnection *spoofer = nullptr;
-  GDBusConnection *monitor = nullptr; // sees the callers' match rules, for deferred Responses
+  GDBusConnection *monitor = nullptr; // sees the callers' match rules
   guint monitor_filter = 0;
 
   GMainContext *context = nullptr;
@@ -246,12 +255,24 @@ on_monitored_message (GDBusConnection *, GDBusMessage *message, gboolean incomin
   if (!incoming || g_dbus_message_get_message_type (message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL)
     return message;
   GVariant *body = g_dbus_message_get_body (message);
-  if (g_strcmp0 (g_dbus_message_get_member (message), "AddMatch") == 0 && body
-      && g_variant_is_of_type (body, G_VARIANT_TYPE ("(s)")))
+  const char *member = g_dbus_message_get_member (message);
+  const char *rule = nullptr;
+  if (body && g_variant_is_of_type (body, G_VARIANT_TYPE ("(s)")))
+    g_variant_get (body, "(&s)", &rule);
+  State *s = static_cast<State *> (user_data);
+  const char *sender = g_dbus_message_get_sender (message);
+  if (rule && sender && strstr (rule, "org.freedesktop.portal"))
     {
-      const char *rule;
-      g_variant_get (body, "(&s)", &rule);
-      State *s = static_cast<State *> (user_data);
+      std::lock_guard<std::mutex> lock (s->mutex);
+      std::multiset<std::string> &rules = s->portal_rules[sender];
+      auto r = rules.find (rule);
+      if (g_strcmp0 (member, "AddMatch") == 0)
+        rules.insert (rule);
+      else if (r != rules.end ())
+        rules.erase (r);
+    }
+  if (g_strcmp0 (member, "AddMatch") == 0 && rule)
+    {
       g_main_context_invoke_full (s->context, G_PRIORITY_DEFAULT, send_deferred,
                                   new MatchRule{ s, g_dbus_message_get_sender (message), rule },
                                   [] (gpointer data) { delete static_cast<MatchRule *> (data); });
@@ -260,7 +281,8 @@ on_monitored_message (GDBusConnection *, GDBusMessage *message, gboolean incomin
   return nullptr;
 }
 
-// Once: a connection of the double's that sees every match rule a caller adds.
+// Once, from the start: a connection of the double's that sees every match rule a caller adds
+// or removes.
 bool
 watch_match_rules (State *s)
 {
@@ -271,7 +293,8 @@ watch_match_rules (State *s)
     return false;
   s->monitor_filter = g_dbus_connection_add_filter (s->monitor, on_monitored_message, s, nullptr);
   const char *rules[]
-      = { "type='method_call',interface='org.freedesktop.DBus',member='AddMatch'", nullptr };
+      = { "type='method_call',interface='org.freedesktop.DBus',member='AddMatch'",
+          "type='method_call',interface='org.freedesktop.DBus',member='RemoveMatch'", nullptr };
   GVariant *reply = g_dbus_connection_call_sync (
       s->monitor, "org.freedesktop.DBus", "/org/freedesktop/DBus",
       "org.freedesktop.DBus.Monitoring", "BecomeMonitor", g_variant_new ("(^asu)", rules, 0u),
@@ -293,8 +316,10 @@ on_name_owner_changed (GDBusConnection *, const char *, const char *, const char
   if (name[0] != ':' || new_owner[0] != '\0')
     return;
   std::string gone = name;
-  static_cast<State *> (user_data)->end_requests (
-      [&] (const Request &r) { return r.sender == gone; });
+  State *s = static_cast<State *> (user_data);
+  s->end_requests ([&] (const Request &r) { return r.sender == gone; });
+  std::lock_guard<std::mutex> lock (s->mutex);
+  s->portal_rules.erase (gone);
 }
 
 void
@@ -333,8 +358,6 @@ on_screenshot_call (GDBusConnection *bus, const char *sender, const char *, cons
   if (script.own_path)
     {
       path = request_path (sender, "own" + std::to_string (s->picks.load ()));
-      if (!watch_match_rules (s))
-        std::abort ();
     }
   // The request is on the bus before the reply names it; a held call is a request the portal
   // has begun on.
@@ -474,7 +497,8 @@ State::serve ()
   bool ok = false;
   bus = connect_to_session_bus ();
   if (bus)
-    ok = scripts[0].answer == Answer::absent ? watch (this) : own (this);
+    ok = (scripts[0].answer == Answer::absent ? watch (this) : own (this))
+         && watch_match_rules (this);
   {
     std::lock_guard<std::mutex> lock (mutex);
     ready = true;
@@ -593,6 +617,16 @@ Portal::most_open () const
   return state_->most;
 }
 
+int
+Portal::portal_rules () const
+{
+  std::lock_guard<std::mutex> lock (state_->mutex);
+  int n = 0;
+  for (const auto &[sender, rules] : state_->portal_rules)
+    n += int (rules.size ());
+  return n;
+}
+
 std::string
 Portal::parent_window () const
 {
@@ -641,6 +675,60 @@ Portal::leave_bus ()
 {
   State *s = state_.get ();
   s->run ([s] { leave (s); });
+}
+
+StuckBus::StuckBus (int held_at_most_ms)
+{
+  // The bus's daemon answers for its own name with its own process.
+  GDBusConnection *bus = connect_to_session_bus ();
+  GVariant *reply = nullptr;
+  if (bus)
+    reply = g_dbus_connection_call_sync (
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetConnectionUnixProcessID", g_variant_new ("(s)", "org.freedesktop.DBus"),
+        G_VARIANT_TYPE ("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+  guint32 pid = 0;
+  if (reply)
+    {
+      g_variant_get (reply, "(u)", &pid);
+      g_variant_unref (reply);
+    }
+  if (bus)
+    {
+      g_dbus_connection_close_sync (bus, nullptr, nullptr);
+      g_object_unref (bus);
+    }
+  // Only the test's own daemon is ever stopped.
+  char *cmdline = nullptr;
+  std::string path = "/proc/" + std::to_string (pid) + "/cmdline";
+  bool daemon = pid > 1 && g_file_get_contents (path.c_str (), &cmdline, nullptr, nullptr)
+                && g_str_has_suffix (cmdline, "dbus-daemon");
+  g_free (cmdline);
+  if (!daemon)
+    std::abort ();
+  daemon_ = int (pid);
+
+  pid_t watchdog = fork ();
+  if (watchdog == 0)
+    {
+      timespec wait{ held_at_most_ms / 1000, (held_at_most_ms % 1000) * 1000000L };
+      while (nanosleep (&wait, &wait) != 0)
+        ;
+      kill (daemon_, SIGCONT);
+      _exit (0);
+    }
+  watchdog_ = watchdog;
+  kill (daemon_, SIGSTOP);
+}
+
+StuckBus::~StuckBus ()
+{
+  kill (daemon_, SIGCONT);
+  if (watchdog_ > 0)
+    {
+      kill (watchdog_, SIGKILL);
+      waitpid (watchdog_, nullptr, 0);
+    }
 }
 
 } // namespace portal_double

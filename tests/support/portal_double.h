@@ -72,6 +72,9 @@ public:
   // caller's leaving the bus; and the most that were ever open at once.
   int open_requests () const;
   int most_open () const;
+  // The match rules that callers hold now on the portal's names and interfaces (its
+  // requests' Responses, the owner of its name), counted since the double came on the bus.
+  int portal_rules () const;
   // The parent_window argument of the latest PickColor ("" before the first).
   std::string parent_window () const;
 
@@ -86,6 +89,23 @@ public:
 
 private:
   std::unique_ptr<State> state_;
+};
+
+// The test's session bus answers no one, as a daemon that is swapped out or busy starting
+// services does, from construction until destruction: its daemon is stopped, and so is every
+// call and signal through it, the double's own included. A watchdog lets it go on by itself
+// after held_at_most_ms, should the test end without the destructor.
+class StuckBus
+{
+public:
+  explicit StuckBus (int held_at_most_ms = 20000);
+  ~StuckBus ();
+  StuckBus (const StuckBus &) = delete;
+  StuckBus &operator= (const StuckBus &) = delete;
+
+private:
+  int daemon_ = -1;
+  int watchdog_ = -1;
 };
 
 } // namespace portal_double

@@ -1,0 +1,20 @@
+// Where a colour the eyedropper takes at once goes.
+#include "sampler/taken_colour.h"
+
+#include <string>
+
+#include "announce.h"
+#include "app/state.h"
+#include "editor/channels.h"
+#include "palette/swatches.h"
+
+void
+take_colour (Rgb colour)
+{
+  set_sliders_from_colour (colour.r, colour.g, colour.b);
+  store_in_selected_swatch (current_colour ());
+  std::string text = "Picked " + rgb_text (current_colour ());
+  if (state.selected_swatch >= 0)
+    text += ", stored in Swatch " + std::to_string (state.selected_swatch + 1);
+  announce (text);
+}
