@@ -2,7 +2,9 @@
 #include "desktop.h"
 
 #include <glib.h>
+#include <unistd.h>
 
+#include "display.h"
 #include "waiting.h"
 
 namespace desktop
@@ -52,6 +54,53 @@ on_screen (const Window &w, const desk::Accessible &control)
   return { w.client.x + r.x, w.client.y + r.y, r.width, r.height };
 }
 
+int
+type_text (const std::string &text)
+{
+  int sent = 0;
+  for (char c : text)
+    {
+      std::string name;
+      switch (c)
+        {
+        case ' ':
+          name = "space";
+          break;
+        case '.':
+          name = "period";
+          break;
+        case ',':
+          name = "comma";
+          break;
+        case '-':
+          name = "minus";
+          break;
+        case '+':
+          sent += key ("plus", { "Shift_L" });
+          continue;
+        case '#':
+          sent += key ("numbersign", { "Shift_L" });
+          continue;
+        default:
+          if (c >= 'A' && c <= 'Z')
+            {
+              sent += key (std::string (1, static_cast<char> (c - 'A' + 'a')), { "Shift_L" });
+              continue;
+            }
+          name = std::string (1, c);
+        }
+      sent += key (name);
+    }
+  return sent;
+}
+
+void
+click_button (int button)
+{
+  press_button (button);
+  release_button (button);
+}
+
 void
 click_at (int x, int y, int hold_ms)
 {
@@ -83,6 +132,67 @@ pixel_at (int x, int y)
   if (image.pixels.empty ())
     return std::nullopt;
   return image.pixels[0];
+}
+
+ColourWindow::ColourWindow (desk::Rect where_, Rgb colour_, Options options)
+    : where (where_), colour (colour_),
+      window_ (std::make_unique<desk::PixelWindow> (where_, colour_, options.keep_above, true))
+{
+  static int made = 0;
+  title = "colour " + std::to_string (++made) + " of " + std::to_string (getpid ());
+  window_->set_title (title);
+  auto listed = [&] {
+    for (const Window &w : windows ())
+      if (w.title == title && w.frame.width > 0)
+        {
+          managed = w;
+          return true;
+        }
+    return false;
+  };
+  if (!desk::wait_until (listed, deadline_ms))
+    desk::give_up (std::string (name ()) + " never showed " + title);
+  move_window (managed, where.x, where.y);
+  if (!desk::wait_until (
+          [&] { return listed () && managed.frame.x == where.x && managed.frame.y == where.y; },
+          deadline_ms))
+    desk::give_up (title + " never went to " + std::to_string (where.x) + ","
+                   + std::to_string (where.y) + ": its frame is at "
+                   + std::to_string (managed.frame.x) + "," + std::to_string (managed.frame.y));
+  if (options.covered)
+    {
+      shown = colour;
+      return;
+    }
+  const int x = where.x + where.width - 3, y = where.y + where.height - 3;
+  auto near = [] (int a, int b) { return a - b <= 1 && b - a <= 1; };
+  if (!desk::wait_until ([&] {
+        std::optional<Rgb> p = pixel_at (x, y);
+        if (p && near (p->r, colour.r) && near (p->g, colour.g) && near (p->b, colour.b))
+          shown = *p;
+        return p == shown;
+      }))
+    {
+      std::optional<Rgb> p = pixel_at (x, y);
+      std::optional<Window> w = window (managed.id);
+      desk::give_up (
+          title + " never showed its colour at " + std::to_string (x) + "," + std::to_string (y)
+          + ": the screen shows "
+          + (p ? std::to_string (p->r) + "," + std::to_string (p->g) + "," + std::to_string (p->b)
+               : "nothing")
+          + ", the window's frame is at "
+          + (w ? std::to_string (w->frame.x) + "," + std::to_string (w->frame.y) + " "
+                     + std::to_string (w->frame.width) + "x" + std::to_string (w->frame.height)
+               : "no place"));
+    }
+}
+
+ColourWindow::~ColourWindow () = default;
+
+bool
+ColourWindow::shows_at (int px, int py) const
+{
+  return square_at (px, py) == std::vector<Rgb> (36, shown);
 }
 
 std::string

@@ -255,24 +255,6 @@ viewable_window_named (const std::string &title)
   return w && is_viewable (w) ? w : 0;
 }
 
-Xid
-wait_for_managed_window (pid_t pid, const std::string &title, int timeout_ms)
-{
-  Xid found = 0;
-  wait_until (
-      [&] {
-        for (Xid w : managed_windows ())
-          if (window_pid (w) == pid && wm_name (w) == title && is_viewable (w))
-            {
-              found = w;
-              return true;
-            }
-        return false;
-      },
-      timeout_ms, "a shown window titled \"" + title + "\" of process " + std::to_string (pid));
-  return found;
-}
-
 Rect
 client_rect (Xid w)
 {
@@ -301,20 +283,6 @@ void
 iconify (Xid w)
 {
   XIconifyWindow (dpy (), w, DefaultScreen (dpy ()));
-  XFlush (dpy ());
-}
-
-void
-request_close (Xid w)
-{
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w;
-  ev.xclient.message_type = atom ("WM_PROTOCOLS");
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = long (atom ("WM_DELETE_WINDOW"));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent (dpy (), w, False, NoEventMask, &ev);
   XFlush (dpy ());
 }
 

@@ -1,5 +1,6 @@
-// The window manager's view of the X display, as pagers and task bars read it, and the
-// requests they send it.
+// The window manager's view of the X display, as pagers and task bars read it from the windows'
+// properties: what the X server's desktop (xserver.cpp) and the X11 windows of the others are
+// read with, and what a test of the program's own X properties checks.
 #pragma once
 
 #include <string>
@@ -35,17 +36,13 @@ std::vector<Xid> windows_of (pid_t pid, const std::string &title);
 // so that it sees a new window as soon as the server maps it: for timing start-ups.
 Xid viewable_window_named (const std::string &title);
 
-// Waits for a window of the process with this title that the window manager manages and
-// shows; 0 if none came.
-Xid wait_for_managed_window (pid_t pid, const std::string &title, int timeout_ms = 10000);
-
 // A window's contents (without decorations) in root coordinates.
 Rect client_rect (Xid w);
 // The window with its decorations: the window manager's frame around it.
 Rect frame_rect (Xid w);
 
-// Requests to the window manager, as a pager or the title bar's buttons send them.
+// A request to the window manager, as a pager sends it (the desktop's own requests, moving,
+// activating, closing, are desktop.h's).
 void iconify (Xid w);
-void request_close (Xid w); // a WM_DELETE_WINDOW message, as the close button sends it
 
 } // namespace desk
