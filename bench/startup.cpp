@@ -54,7 +54,7 @@ time_start (const std::vector<std::string> &command, const std::string &title, x
   if (colour.r < 0)
     {
       g_usleep (1000000);
-      colour = desktop::pixel_at (p.x, p.y);
+      colour = desktop::pixel_at (p.x, p.y).value_or (Rgb{ -1, -1, -1 });
     }
   else
     {

@@ -28,6 +28,9 @@ test_packages="$test_packages kwin-wayland libgl1-mesa-dri python3 qtwayland5
   xdg-desktop-portal-kde plasma-wayland-protocols cmake kwin-style-breeze"
 # The real screen reader and the speech service it speaks through (tests/support/screen_reader.*).
 test_packages="$test_packages orca speech-dispatcher"
+# Text the program shows only as pixels (a tooltip, which the accessibility tree leaves out) is
+# read back with OCR (tests/support/tooltip.*).
+test_packages="$test_packages tesseract-ocr"
 bench_packages="$test_packages valgrind"
 fuzz_packages="clang libclang-rt-14-dev pkg-config libglib2.0-dev"
 

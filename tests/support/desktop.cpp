@@ -1,11 +1,15 @@
 // What every desktop's driver does the same way, on top of the primitives each one gives.
 #include "desktop.h"
 
+#include <algorithm>
 #include <glib.h>
 #include <unistd.h>
 
 #include "display.h"
+#include "files.h"
+#include "processes.h"
 #include "waiting.h"
+#include "window_manager.h"
 
 namespace desktop
 {
@@ -193,6 +197,72 @@ bool
 ColourWindow::shows_at (int px, int py) const
 {
   return square_at (px, py) == std::vector<Rgb> (36, shown);
+}
+
+std::optional<desk::Rect>
+tooltip_area (pid_t pid)
+{
+  // Without an X display (a native Wayland test) there is no tree to look in.
+  if (!g_getenv ("DISPLAY"))
+    return std::nullopt;
+  for (desk::Xid w : desk::top_level_windows ())
+    {
+      if (desk::window_pid (w) != pid || !desk::is_viewable (w))
+        continue;
+      const std::vector<std::string> types = desk::atom_names (w, "_NET_WM_WINDOW_TYPE");
+      if (std::find (types.begin (), types.end (), "_NET_WM_WINDOW_TYPE_TOOLTIP") != types.end ())
+        return desk::client_rect (w);
+    }
+  return std::nullopt;
+}
+
+std::optional<std::string>
+tooltip_text (pid_t pid)
+{
+  std::optional<desk::Rect> area = tooltip_area (pid);
+  if (!area)
+    return std::nullopt;
+  desk::Image shot = capture (*area);
+  if (shot.pixels.empty ())
+    return std::nullopt;
+  // For the OCR: grey, three times the size, and inverted where the tooltip is dark, so that
+  // its text is dark on light whatever the theme.
+  const int scale = 3, w = shot.area.width, h = shot.area.height;
+  std::vector<int> grey;
+  long long sum = 0;
+  for (const Rgb &p : shot.pixels)
+    {
+      grey.push_back ((299 * p.r + 587 * p.g + 114 * p.b) / 1000);
+      sum += grey.back ();
+    }
+  const bool light_text = sum / (long long)grey.size () < 128;
+  std::string pgm
+      = "P5\n" + std::to_string (w * scale) + " " + std::to_string (h * scale) + "\n255\n";
+  for (int y = 0; y < h * scale; y++)
+    for (int x = 0; x < w * scale; x++)
+      {
+        const int g = grey[size_t (y / scale) * size_t (w) + size_t (x / scale)];
+        pgm += char (light_text ? 255 - g : g);
+      }
+  desk::TempDir dir;
+  const std::string file = dir / "tooltip.pgm";
+  desk::write_file (file, pgm);
+  std::optional<std::string> read = desk::run ({ "tesseract", file, "-", "--psm", "6" });
+  if (!read)
+    desk::give_up ("tesseract could not read " + file);
+  // Its lines as one text, with single spaces.
+  std::string text;
+  for (char c : *read)
+    {
+      const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r';
+      if (space && !text.empty () && text.back () != ' ')
+        text += ' ';
+      else if (!space)
+        text += c;
+    }
+  while (!text.empty () && text.back () == ' ')
+    text.pop_back ();
+  return text;
 }
 
 std::string

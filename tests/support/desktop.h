@@ -90,6 +90,16 @@ std::optional<Rgb> pixel_at (int x, int y);
 // input that comes next. The plain X server has none: the program reads its screen itself.
 bool picker_up ();
 
+// The text of the tooltip that the process shows now, read off the screen; none while it shows
+// none. Its tooltip window is found in the X window tree (a mapped window of the process's
+// typed _NET_WM_WINDOW_TYPE_TOOLTIP), whose pixels, as the desktop shows them, are read with
+// OCR (tesseract): GTK 3 keeps tooltip windows out of the accessibility tree. On the X server
+// and for X11 windows through a Wayland desktop's Xwayland; a native Wayland window's tooltips
+// are in no tree another client can read, so there it is none.
+std::optional<std::string> tooltip_text (pid_t pid);
+// Where that tooltip window is on the screen; none while the process shows none.
+std::optional<desk::Rect> tooltip_area (pid_t pid);
+
 // A window of one colour of the test's own, an X11 one (through the desktop's Xwayland on a
 // Wayland desktop), titled so that it is found, managed by the desktop like any other, and
 // destroyed with the object. Its frame's top left is put at where's, its client is where's

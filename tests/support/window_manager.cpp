@@ -189,9 +189,15 @@ wm_name (Xid w)
 std::vector<std::string>
 net_wm_state (Xid w)
 {
+  return atom_names (w, "_NET_WM_STATE");
+}
+
+std::vector<std::string>
+atom_names (Xid w, const char *name)
+{
   QuietErrors quiet;
   std::vector<std::string> names;
-  for (long a : long_items (w, "_NET_WM_STATE", XA_ATOM))
+  for (long a : long_items (w, name, XA_ATOM))
     {
       char *name = XGetAtomName (dpy (), Atom (a));
       if (name)
@@ -244,6 +250,20 @@ windows_of (pid_t pid, const std::string &title)
   std::vector<Xid> found;
   collect_tree (DefaultRootWindow (dpy ()), pid, title, found);
   XUngrabServer (dpy ());
+  return found;
+}
+
+std::vector<Xid>
+top_level_windows ()
+{
+  QuietErrors quiet;
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree (dpy (), DefaultRootWindow (dpy ()), &root, &parent, &children, &n))
+    return {};
+  std::vector<Xid> found (children, children + n);
+  if (children)
+    XFree (children);
   return found;
 }
 

@@ -19,6 +19,8 @@ long window_pid (Xid w);                       // _NET_WM_PID, -1 if unset
 std::string net_wm_name (Xid w);               // _NET_WM_NAME (UTF-8), "" if unset
 std::string wm_name (Xid w);                   // WM_NAME, "" if unset
 std::vector<std::string> net_wm_state (Xid w); // atom names in _NET_WM_STATE
+// The names of the atoms in any atom-list property (_NET_WM_WINDOW_TYPE); none if unset.
+std::vector<std::string> atom_names (Xid w, const char *name);
 long wm_state (Xid w);    // WM_STATE: 0 withdrawn, 1 normal, 3 iconic; -1 unset
 bool is_viewable (Xid w); // mapped, and all its ancestors too
 
@@ -26,6 +28,10 @@ bool is_viewable (Xid w); // mapped, and all its ancestors too
 // unset), for the properties above and the toolkit's own (_GTK_APPLICATION_ID, _NET_WM_ICON).
 std::string text_property (Xid w, const char *name);
 std::vector<long> long_property (Xid w, const char *name);
+
+// The root window's children, bottom first: frames of managed windows, and the windows no
+// window manager manages (menus, tooltips).
+std::vector<Xid> top_level_windows ();
 
 // Every window in the whole tree under the root (frames and their clients included) with
 // this _NET_WM_PID and this WM_NAME, mapped or not.
