@@ -1,6 +1,7 @@
 // The tooltips of the program's buttons, as a person with a mouse meets them: resting the pointer
-// on a button shows its own text beside it, and moving away takes it down. The text is read off
-// the screen (desktop::tooltip_text).
+// on a button shows its own text beside it, and moving on to the colour preview, which has none,
+// takes it down. The text is read off the screen (desktop::tooltip_text). On the X server, and
+// through the Xwayland of KWin, GNOME Shell and sway (tests/sampler/meson.build).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -30,8 +31,9 @@ const Case cases[] = {
 
 } // namespace
 
-TEST (Tooltips, EachButtonShowsItsOwnOnHoverAndNoneOnceThePointerLeaves)
+TEST (Tooltips, EachButtonShowsItsOwnOnHoverAndNoneOnceThePointerMovesOff)
 {
+  SKIP_WITHOUT_DESKTOP ();
   desk::TempDir home;
   desk::Process program;
   // The pointer rests outside the window while it opens.
@@ -40,8 +42,17 @@ TEST (Tooltips, EachButtonShowsItsOwnOnHoverAndNoneOnceThePointerLeaves)
   desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
   std::optional<desktop::Window> window = desktop::wait_for_window (program.pid);
   ASSERT_TRUE (window) << "the program never showed its window";
-  ASSERT_GT (window->frame.x, 10) << "no room left of the window for the pointer to rest";
-  const int away_x = window->frame.x / 2, away_y = window->frame.y + window->frame.height / 2;
+  DESKTOP_SKIP_IF (window->x11 ? ""
+                               : "a native Wayland window's tooltips are in no tree a test reads");
+  // Xwayland tells an X11 window nothing of a pointer that leaves it for the screen's other
+  // windows, so the pointer moves off a button onto a control of the same window.
+  desk::Accessible preview = desk::find_accessible (program.pid, "drawing area", "Colour preview");
+  ASSERT_TRUE (preview);
+  // Where the desktop shows the window once its controls are there, past its first placing.
+  if (std::optional<desktop::Window> now = desktop::window (window->id))
+    window = now;
+  const desk::Rect p = desktop::on_screen (*window, preview);
+  const int off_x = p.x + p.width / 2, off_y = p.y + p.height / 2;
 
   for (const Case &c : cases)
     {
@@ -57,9 +68,9 @@ TEST (Tooltips, EachButtonShowsItsOwnOnHoverAndNoneOnceThePointerLeaves)
           [&] { return (text = desktop::tooltip_text (program.pid)) == c.tooltip; }, 10000))
           << "the tooltip reads \"" << text.value_or ("(none shown)") << "\"";
 
-      desktop::move_pointer (away_x, away_y);
+      desktop::move_pointer (off_x, off_y);
       EXPECT_TRUE (desk::wait_until ([&] { return !desktop::tooltip_area (program.pid); }))
-          << "the tooltip stayed up with the pointer outside the window";
+          << "the tooltip stayed up with the pointer on the colour preview";
     }
   EXPECT_EQ (program.stdout_text () + program.stderr_text (), "");
 }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <glib.h>
+#include <map>
+#include <tuple>
 #include <unistd.h>
 
 #include "display.h"
@@ -222,28 +224,64 @@ tooltip_text (pid_t pid)
   std::optional<desk::Rect> area = tooltip_area (pid);
   if (!area)
     return std::nullopt;
-  desk::Image shot = capture (*area);
+  const desk::Image shot = capture (*area);
   if (shot.pixels.empty ())
     return std::nullopt;
-  // For the OCR: grey, three times the size, and inverted where the tooltip is dark, so that
-  // its text is dark on light whatever the theme.
-  const int scale = 3, w = shot.area.width, h = shot.area.height;
-  std::vector<int> grey;
-  long long sum = 0;
+  // The tooltip's body is where its background shows: dark where the colour most of it has is
+  // dark, light otherwise (a translucent tooltip lets what is under it tint it). On a compositing
+  // desktop the window also holds a shadow around the body, where the screen under it shows: its
+  // edge rows and columns that are mostly not background are peeled off.
+  std::map<std::tuple<int, int, int>, int> counts;
   for (const Rgb &p : shot.pixels)
+    counts[{ p.r, p.g, p.b }]++;
+  auto most = std::max_element (counts.begin (), counts.end (),
+                                [] (const auto &a, const auto &b) { return a.second < b.second; });
+  auto grey = [] (const Rgb &p) { return (299 * p.r + 587 * p.g + 114 * p.b) / 1000; };
+  const int background
+      = grey ({ std::get<0> (most->first), std::get<1> (most->first), std::get<2> (most->first) });
+  const bool dark = background < 128;
+  auto near_background = [&] (int x, int y) {
+    const int g = grey (shot.at (x, y));
+    return dark ? g < 96 : g > 160;
+  };
+  int x0 = 0, y0 = 0, x1 = shot.area.width - 1, y1 = shot.area.height - 1;
+  auto mostly_background = [&] (int ax, int ay, int bx, int by) {
+    int n = 0, all = 0;
+    for (int y = ay; y <= by; y++)
+      for (int x = ax; x <= bx; x++, all++)
+        n += near_background (x, y);
+    return 2 * n >= all;
+  };
+  for (bool peeled = true; peeled && x0 < x1 && y0 < y1;)
     {
-      grey.push_back ((299 * p.r + 587 * p.g + 114 * p.b) / 1000);
-      sum += grey.back ();
+      peeled = false;
+      if (!mostly_background (x0, y0, x0, y1))
+        x0++, peeled = true;
+      if (!mostly_background (x1, y0, x1, y1))
+        x1--, peeled = true;
+      if (!mostly_background (x0, y0, x1, y0))
+        y0++, peeled = true;
+      if (!mostly_background (x0, y1, x1, y1))
+        y1--, peeled = true;
     }
-  const bool light_text = sum / (long long)grey.size () < 128;
+  // A pixel in from its rounded border.
+  x0 += 2, y0 += 2, x1 -= 2, y1 -= 2;
+  if (x1 < x0 || y1 < y0)
+    return std::nullopt;
+  // For the OCR: grey, three times the size, the text dark on white whatever the theme, the
+  // background stretched away to white.
+  auto shade = [&] (int x, int y) {
+    const int g = grey (shot.at (x, y));
+    const int ink = dark ? (g - background) * 255 / std::max (255 - background, 1)
+                         : (background - g) * 255 / std::max (background, 1);
+    return 255 - std::clamp (ink, 0, 255);
+  };
+  const int scale = 3, w = x1 - x0 + 1, h = y1 - y0 + 1;
   std::string pgm
       = "P5\n" + std::to_string (w * scale) + " " + std::to_string (h * scale) + "\n255\n";
   for (int y = 0; y < h * scale; y++)
     for (int x = 0; x < w * scale; x++)
-      {
-        const int g = grey[size_t (y / scale) * size_t (w) + size_t (x / scale)];
-        pgm += char (light_text ? 255 - g : g);
-      }
+      pgm += char (shade (x0 + x / scale, y0 + y / scale));
   desk::TempDir dir;
   const std::string file = dir / "tooltip.pgm";
   desk::write_file (file, pgm);
