@@ -38,6 +38,13 @@ protected:
     bands_window.reset ();
   }
 
+  // A test that failed while it held the eyedropper leaves no button held for the next one.
+  void
+  TearDown () override
+  {
+    desktop::release_button (1);
+  }
+
   void
   start (bool with_palette)
   {
