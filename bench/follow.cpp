@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop.h"
 #include "display.h"
 #include "held.h"
 #include "program.h"
@@ -63,7 +64,7 @@ main (int argc, char **argv)
   xdesk::Point b = xdesk::add_patch (760, 400, 240, colour_b);
   xdesk::Point c = xdesk::add_patch (760, 700, 240, colour_c);
   xdesk::Point g = xdesk::add_gradient (1010, 100);
-  if (!(desk::pixel_at (g.x + 100, g.y + 100) == xdesk::gradient_colour (100, 100)))
+  if (!(desktop::pixel_at (g.x + 100, g.y + 100) == xdesk::gradient_colour (100, 100)))
     {
       std::fprintf (stderr, "bench-follow: the gradient does not show as drawn\n");
       return 1;
@@ -114,7 +115,7 @@ main (int argc, char **argv)
   bench::Held h = bench::hold (binary, "Huevane", layout, a, colour_a);
   for (int run = 0; h.ok && run < bursts; run++)
     {
-      desk::move_pointer (a.x, a.y);
+      desktop::move_pointer (a.x, a.y);
       if (!bench::wait_for_pixel (h.preview, colour_a, 3000))
         {
           missed++;
@@ -133,7 +134,7 @@ main (int argc, char **argv)
       burst_rate = burst / ((t_end - t0) / 1e6);
       // From the burst's end until the preview shows the last event's colour.
       long long us = desk::microseconds_until (
-          [&] { return desk::pixel_at (h.preview.x, h.preview.y) == colour_c; }, 3000, 100);
+          [&] { return desktop::pixel_at (h.preview.x, h.preview.y) == colour_c; }, 3000, 100);
       if (us < 0)
         {
           missed++;

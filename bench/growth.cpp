@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/state.h"
+#include "desktop.h"
 #include "display.h"
 #include "editor/channels.h"
 #include "program.h"
@@ -32,7 +33,7 @@ main (int argc, char **argv)
   long long t0 = now_us ();
   for (int i = 1; i <= total; i++)
     {
-      desk::move_pointer (targets[i % 2].x, targets[i % 2].y);
+      desktop::move_pointer (targets[i % 2].x, targets[i % 2].y);
       sample_colour_at_pointer ();
       if (!(current_colour () == colours[i % 2]))
         wrong++;

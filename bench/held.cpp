@@ -1,5 +1,6 @@
 // A program with its eyedropper held, fed a steady stream of pointer motion from outside.
 #include "held.h"
+#include "desktop.h"
 
 #include <cstdio>
 #include <ctime>
@@ -55,11 +56,11 @@ hold (const std::string &binary, const std::string &title, const Layout &layout,
   h.preview = { origin.x + layout.preview.x, origin.y + layout.preview.y };
   xdesk::Point button{ origin.x + layout.eyedropper.x, origin.y + layout.eyedropper.y };
   bool ok = wait_for_pixel (h.preview, { 128, 128, 128 }, 10000);
-  desk::move_pointer (button.x, button.y);
+  desktop::move_pointer (button.x, button.y);
   g_usleep (200000);
-  desk::press_button (1);
+  desktop::press_button (1);
   g_usleep (100000);
-  desk::move_pointer (over.x, over.y);
+  desktop::move_pointer (over.x, over.y);
   h.ok = ok && wait_for_pixel (h.preview, colour, 3000);
   if (!h.ok)
     std::fprintf (stderr, "bench: the held eyedropper of \"%s\" does not show the colour\n",
@@ -70,7 +71,7 @@ hold (const std::string &binary, const std::string &title, const Layout &layout,
 void
 let_go (Held &h)
 {
-  desk::release_button (1);
+  desktop::release_button (1);
   stop (h.child);
 }
 
@@ -80,7 +81,7 @@ stream (int pid, int ms, const std::function<xdesk::Point (int)> &path)
   static const long ticks_per_s = sysconf (_SC_CLK_TCK);
   static const int server = desk::x_server_pid ();
   Stream s;
-  desk::move_pointer (path (0).x, path (0).y);
+  desktop::move_pointer (path (0).x, path (0).y);
   g_usleep (300000);
   long long cpu0 = cpu_ticks (pid), server0 = server > 0 ? cpu_ticks (server) : -1;
   long long t0 = now_us ();

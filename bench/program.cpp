@@ -1,5 +1,6 @@
 // Starting a program under test as a child process, and what /proc tells about it.
 #include "program.h"
+#include "desktop.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -43,7 +44,7 @@ wait_for_window (const std::string &title, xdesk::Point &origin, int timeout_ms)
 bool
 wait_for_pixel (xdesk::Point p, Rgb colour, int timeout_ms)
 {
-  return desk::wait_until ([&] { return desk::pixel_at (p.x, p.y) == colour; }, timeout_ms);
+  return desk::wait_until ([&] { return desktop::pixel_at (p.x, p.y) == colour; }, timeout_ms);
 }
 
 long long

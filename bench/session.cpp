@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "desktop.h"
 #include "display.h"
 #include "program.h"
 #include "window.h"
@@ -78,10 +79,10 @@ main (int argc, char **argv)
                 bench::wait_for_pixel (preview, { 128, 128, 128 }, step_timeout_ms));
 
   auto click = [] (xdesk::Point p) {
-    desk::move_pointer (p.x, p.y);
+    desktop::move_pointer (p.x, p.y);
     g_usleep (100000);
-    desk::press_button (1);
-    desk::release_button (1);
+    desktop::press_button (1);
+    desktop::release_button (1);
   };
   if (ok && !start_only)
     {
@@ -89,8 +90,8 @@ main (int argc, char **argv)
       // the cursor in front, so a 6 makes it 60.
       click (at (layout.entry_r));
       g_usleep (500000);
-      desk::key ("a", { "Control_L" });
-      desk::key ("6");
+      desktop::key ("a", { "Control_L" });
+      desktop::key ("6");
       ok = step ("typed 6 over red",
                  bench::wait_for_pixel (preview, { 60, 128, 128 }, step_timeout_ms));
     }
@@ -105,13 +106,13 @@ main (int argc, char **argv)
   if (ok && !start_only)
     {
       xdesk::Point button = at (layout.eyedropper);
-      desk::move_pointer (button.x, button.y);
+      desktop::move_pointer (button.x, button.y);
       g_usleep (300000);
-      desk::press_button (1);
+      desktop::press_button (1);
       g_usleep (500000);
-      desk::move_pointer (patch.x, patch.y);
+      desktop::move_pointer (patch.x, patch.y);
       ok = step ("sampled", bench::wait_for_pixel (preview, sampled, step_timeout_ms));
-      desk::release_button (1);
+      desktop::release_button (1);
       long long end = now_us () + step_timeout_ms * 1000LL;
       while (ok && now_us () < end && !palette_holds (child.home.path, "200 30 40"))
         g_usleep (10000);
@@ -123,8 +124,8 @@ main (int argc, char **argv)
     {
       // Close the window the way a user does; the run then ends by itself.
       xdesk::Point title = at ({ 20, 20 });
-      desk::move_pointer (title.x, title.y);
-      desk::key ("F4", { "Alt_L" });
+      desktop::move_pointer (title.x, title.y);
+      desktop::key ("F4", { "Alt_L" });
       if (child.process.wait_exit (step_timeout_ms) && WIFEXITED (child.process.status))
         {
           status = WEXITSTATUS (child.process.status);

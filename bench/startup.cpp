@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop.h"
 #include "program.h"
 #include "screen.h"
 #include "waiting.h"
@@ -53,11 +54,12 @@ time_start (const std::vector<std::string> &command, const std::string &title, x
   if (colour.r < 0)
     {
       g_usleep (1000000);
-      colour = desk::pixel_at (p.x, p.y);
+      colour = desktop::pixel_at (p.x, p.y).value_or (Rgb{ -1, -1, -1 });
     }
   else
     {
-      if (desk::microseconds_until ([&] { return desk::pixel_at (p.x, p.y) == colour; }, 10000, 500)
+      if (desk::microseconds_until ([&] { return desktop::pixel_at (p.x, p.y) == colour; }, 10000,
+                                    500)
           >= 0)
         s.to_frame_ms = (now_us () - t0) / 1000.0;
       // Let it finish what it does at start before reading its peak.

@@ -1,5 +1,6 @@
 // The program's real window inside a benchmark process, and the results table.
 #include "window.h"
+#include "desktop.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -166,7 +167,7 @@ run_round (int n, const xdesk::Point targets[2], const Rgb colours[2],
   long long total = 0;
   for (int i = 0; i < n; i++)
     {
-      desk::move_pointer (targets[i % 2].x, targets[i % 2].y);
+      desktop::move_pointer (targets[i % 2].x, targets[i % 2].y);
       iterate ();
       long long t0 = now_us ();
       call ();

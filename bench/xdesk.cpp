@@ -13,7 +13,7 @@ namespace xdesk
 namespace
 {
 
-std::vector<std::unique_ptr<desk::ColourWindow>> patches;
+std::vector<std::unique_ptr<desk::PixelWindow>> patches;
 
 } // namespace
 
@@ -21,14 +21,14 @@ Point
 add_patch (int x, int y, int size, Rgb colour)
 {
   patches.push_back (
-      std::make_unique<desk::ColourWindow> (desk::Rect{ x, y, size, size }, colour, false, false));
+      std::make_unique<desk::PixelWindow> (desk::Rect{ x, y, size, size }, colour, false, false));
   return { x + size / 2, y + size / 2 };
 }
 
 Point
 add_gradient (int x, int y)
 {
-  patches.push_back (std::make_unique<desk::ColourWindow> (
+  patches.push_back (std::make_unique<desk::PixelWindow> (
       desk::Rect{ x, y, gradient_size, gradient_size }, gradient_colour));
   return { x, y };
 }

@@ -25,12 +25,16 @@ test_packages="$run_packages libgtest-dev libx11-dev libxtst-dev libxfixes-dev l
   ibus ibus-gtk3 python3-gi"
 # The private KDE desktop (scripts/with-kwin.sh): KWin composes with OpenGL in software
 # (Mesa's llvmpipe), its launcher is Python, KDE's portal back end is a Qt Wayland client, and
-# KWin draws its windows' title bars and shadows with Breeze, as on every KDE Plasma.
+# KWin draws its windows' title bars and shadows with Breeze, as on every KDE Plasma. CMake
+# finds the folder of KWin's protocol files for the build (tests/meson.build).
 test_packages="$test_packages kwin-wayland libgl1-mesa-dri python3 qtwayland5
-  xdg-desktop-portal-kde plasma-wayland-protocols kwin-style-breeze"
+  xdg-desktop-portal-kde plasma-wayland-protocols cmake kwin-style-breeze"
 test_packages="$test_packages plasma-workspace" # Klipper, for the clipboard test on KWin
 # The real screen reader and the speech service it speaks through (tests/support/screen_reader.*).
 test_packages="$test_packages orca speech-dispatcher"
+# Text the program shows only as pixels (a tooltip, which the accessibility tree leaves out) is
+# read back with OCR (tests/support/tooltip.*).
+test_packages="$test_packages tesseract-ocr"
 # The scripts' check (shellcheck, run by CI) and the manual page's (man, in the data suite).
 test_packages="$test_packages shellcheck man-db"
 bench_packages="$test_packages valgrind"

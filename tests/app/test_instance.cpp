@@ -9,6 +9,7 @@
 #include "screen.h"
 #include "waiting.h"
 #include "window_manager.h"
+#include "xserver.h"
 
 using desk::Xid;
 
@@ -22,15 +23,28 @@ struct Running
 {
   desk::TempDir home;
   desk::Process process;
-  Xid window = 0;
+  desktop::Window window;
+  // Its X window, whose properties the window manager reads.
+  Xid
+  xid () const
+  {
+    return xserver::xid (window);
+  }
+  // The window as the window manager has it now; none while it does not show it.
+  std::optional<desktop::Window>
+  now () const
+  {
+    return desktop::window (window.id);
+  }
 };
 
 void
 start (Running &r)
 {
   desk::spawn_huevane (r.process, r.home.path);
-  r.window = desk::wait_for_managed_window (r.process.pid, "Huevane");
-  ASSERT_NE (r.window, 0u) << "no Huevane window appeared";
+  std::optional<desktop::Window> shown = desktop::wait_for_window (r.process.pid);
+  ASSERT_TRUE (shown) << "no Huevane window appeared";
+  r.window = *shown;
 }
 
 // The windows titled "Huevane" that the window manager manages, of any process.
@@ -82,20 +96,20 @@ expect_one_window (Running &first)
   // A second window would now be on its way to the server; give it a moment to arrive.
   EXPECT_FALSE (desk::wait_until (
       [&] {
-        return desk::windows_of (first.process.pid, "Huevane") != std::vector<Xid>{ first.window }
-               || managed_huevane_windows () != std::vector<Xid>{ first.window };
+        return desk::windows_of (first.process.pid, "Huevane") != std::vector<Xid>{ first.xid () }
+               || managed_huevane_windows () != std::vector<Xid>{ first.xid () };
       },
       500))
       << "windows of the instance: " << desk::windows_of (first.process.pid, "Huevane").size ()
       << ", managed Huevane windows: " << managed_huevane_windows ().size ();
 }
 
-long
-stacking_index (Xid w)
+// Its place in the stacking order, higher above; -1 while the window manager does not show it.
+int
+stacking_index (const desktop::Window &w)
 {
-  std::vector<Xid> order = desk::stacking_order ();
-  auto it = std::find (order.begin (), order.end (), w);
-  return it == order.end () ? -1 : long (it - order.begin ());
+  std::optional<desktop::Window> now = desktop::window (w.id);
+  return now ? now->stacking : -1;
 }
 
 bool
@@ -164,17 +178,17 @@ TEST (SingleInstance, SecondStartShowsTheIconifiedWindowAgain)
   Running first;
   ASSERT_NO_FATAL_FAILURE (start (first));
 
-  desk::iconify (first.window);
-  ASSERT_TRUE (desk::wait_until ([&] { return desk::wm_state (first.window) == 3; }))
+  desk::iconify (first.xid ());
+  ASSERT_TRUE (desk::wait_until ([&] { return desk::wm_state (first.xid ()) == 3; }))
       << "the window manager did not iconify the window";
-  ASSERT_FALSE (desk::is_viewable (first.window));
+  ASSERT_FALSE (desk::is_viewable (first.xid ()));
 
   ASSERT_NO_FATAL_FAILURE (start_second_and_expect_hand_over (first));
   EXPECT_TRUE (desk::wait_until ([&] {
-    return desk::wm_state (first.window) == 1 && desk::is_viewable (first.window)
-           && !has_state (first.window, "_NET_WM_STATE_HIDDEN");
+    return desk::wm_state (first.xid ()) == 1 && desk::is_viewable (first.xid ())
+           && !has_state (first.xid (), "_NET_WM_STATE_HIDDEN");
   })) << "the window stayed iconified";
-  EXPECT_TRUE (desk::wait_until ([&] { return desk::active_window () == first.window; }))
+  EXPECT_TRUE (desk::wait_until ([&] { return first.now () && first.now ()->active; }))
       << "the window did not become the active one";
   expect_one_window (first);
 }
@@ -186,24 +200,24 @@ TEST (SingleInstance, SecondStartRaisesTheWindowAboveOneThatCoversIt)
 
   // Huevane keeps itself above normal windows, so only another keep-above window covers it.
   const Rgb cover_colour{ 201, 31, 97 };
-  desk::Rect r = desk::frame_rect (first.window);
-  desk::ColourWindow cover ({ r.x - 20, r.y - 20, r.width + 40, r.height + 40 }, cover_colour,
-                            true);
+  desk::Rect r = first.window.frame;
+  desktop::ColourWindow cover ({ r.x - 20, r.y - 20, r.width + 40, r.height + 40 }, cover_colour,
+                               { .keep_above = true });
   auto covered = [&] {
-    desk::Image shot = desk::capture (desk::client_rect (first.window));
+    desk::Image shot = desktop::capture (first.window.client);
     return std::all_of (shot.pixels.begin (), shot.pixels.end (),
                         [&] (const Rgb &p) { return p == cover_colour; });
   };
   ASSERT_TRUE (desk::wait_until ([&] {
-    return stacking_index (cover.id) > stacking_index (first.window) && covered ();
+    return stacking_index (cover.managed) > stacking_index (first.window) && covered ();
   })) << "the cover did not come over the window";
 
   ASSERT_NO_FATAL_FAILURE (start_second_and_expect_hand_over (first));
   EXPECT_TRUE (desk::wait_until ([&] {
-    if (stacking_index (first.window) < stacking_index (cover.id))
+    if (stacking_index (first.window) < stacking_index (cover.managed))
       return false;
     // None of the cover shows through the window's contents any more.
-    desk::Image shot = desk::capture (desk::client_rect (first.window));
+    desk::Image shot = desktop::capture (first.window.client);
     return std::none_of (shot.pixels.begin (), shot.pixels.end (),
                          [&] (const Rgb &p) { return p == cover_colour; });
   })) << "the window stayed under the cover";

@@ -9,6 +9,7 @@
 
 #include "accessible.h"
 #include "colour.h"
+#include "desktop.h"
 #include "display.h"
 #include "files.h"
 #include "oracles.h"
@@ -42,7 +43,7 @@ protected:
     ASSERT_TRUE (reader.started) << reader.problem;
     g_mkdir_with_parents ((home / ".config").c_str (), 0755);
     desk::write_file (home / ".config/HuevaneColours", desk::distinct_palette_text ());
-    desk::move_pointer (colour_window.x + 60, colour_window.y + 60);
+    desktop::move_pointer (colour_window.x + 60, colour_window.y + 60);
     // What the window's opening says is heard from here, while the tree is still coming.
     reader.mark ();
     desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
@@ -51,7 +52,7 @@ protected:
   }
 
   screen_reader::Orca reader;
-  desk::ColourWindow colour{ colour_window, under_pointer, false, false };
+  desk::PixelWindow colour{ colour_window, under_pointer, false, false };
   desk::TempDir home;
   desk::Process program;
 };
@@ -127,13 +128,13 @@ TEST_F (Orca, SaysNameRoleAndValueAtEveryStopAndHowEveryActionEnded)
       if (!step.key.empty () || !step.typed.empty ())
         reader.mark ();
       if (!step.typed.empty ())
-        desk::type_text (step.typed);
+        desktop::type_text (step.typed);
       else if (!step.key.empty ())
         {
           if (step.held.empty ())
-            desk::key (step.key);
+            desktop::key (step.key);
           else
-            desk::key (step.key, { step.held[0] });
+            desktop::key (step.key, { step.held[0] });
         }
       screen_reader::Heard heard = reader.wait_for (step.said);
       EXPECT_EQ (without_key_echo (heard.synthesised), step.said)
@@ -153,7 +154,7 @@ TEST_F (Orca, HearsTheReadoutsAsTheProgramWroteThemBeforeSpeechMadeThemWords)
   ASSERT_TRUE (desk::focus (copy));
   reader.wait_for ({ "Copy hex value push button." });
   reader.mark ();
-  desk::key ("space");
+  desktop::key ("space");
   screen_reader::Heard heard = reader.wait_for ({ "notification Copied number 808080." });
   EXPECT_NE (std::find (heard.sent.begin (), heard.sent.end (), "notification Copied #808080."),
              heard.sent.end ())
@@ -167,9 +168,9 @@ TEST_F (Orca, SaysNothingWhileTheEyedropperIsHeldOverTheScreen)
   ASSERT_TRUE (eyedropper);
   reader.wait_for ({ "Red horizontal slider 128." });
   desk::Rect e = eyedropper.extents ();
-  desk::move_pointer (e.x + e.width / 2, e.y + e.height / 2);
+  desktop::move_pointer (e.x + e.width / 2, e.y + e.height / 2);
   reader.mark ();
-  desk::press_button (1);
+  desktop::press_button (1);
   std::vector<std::pair<int, int>> path;
   for (int i = 0; i < 40; i++)
     path.push_back ({ colour_window.x + 10 + i, colour_window.y + 10 + i });
@@ -177,7 +178,7 @@ TEST_F (Orca, SaysNothingWhileTheEyedropperIsHeldOverTheScreen)
   desk::Accessible blue = desk::find_accessible (program.pid, "slider", "Blue");
   ASSERT_TRUE (desk::wait_until ([&] { return blue.value ().current == under_pointer.b; }))
       << "the hold never sampled the window under the pointer";
-  desk::release_button (1);
+  desktop::release_button (1);
   screen_reader::Heard heard = reader.wait_for ({});
   for (const std::string &line : heard.sent)
     EXPECT_EQ (line.find ("Picked"), std::string::npos)

@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "display.h"
+#include "desktop.h"
 #include "files.h"
 #include "processes.h"
 #include "screen.h"
 #include "waiting.h"
-#include "window_manager.h"
-
-using desk::Xid;
 
 static std::ostream &
 operator<< (std::ostream &out, const Rgb &c)
@@ -97,7 +94,7 @@ centre_point (const desk::Rect &r)
 Rgb
 pixel (const desk::Rect &point)
 {
-  return desk::pixel_at (point.x, point.y);
+  return desktop::pixel_at (point.x, point.y).value_or (Rgb{ -1, -1, -1 });
 }
 
 } // namespace
@@ -110,15 +107,18 @@ TEST_P (Silence, WholeSessionPrintsNothingAndEndsWithStatusZero)
 
   desk::Process p;
   desk::spawn_huevane (p, home.path);
-  Xid w = desk::wait_for_managed_window (p.pid, "Huevane");
-  ASSERT_NE (w, 0u);
-  ASSERT_TRUE (desk::wait_until ([w] { return desk::active_window () == w; }));
+  std::optional<desktop::Window> shown = desktop::wait_for_window (p.pid);
+  ASSERT_TRUE (shown) << "the program never showed its window";
+  const desktop::Window w = *shown;
+  ASSERT_TRUE (desk::wait_until ([&] {
+    std::optional<desktop::Window> now = desktop::window (w.id);
+    return now && now->active;
+  }));
 
   // The preview is the one area of the start-up grey.
   desk::Rect preview;
   ASSERT_TRUE (desk::wait_until ([&] {
-    std::vector<desk::Rect> a
-        = desk::solid_areas (desk::capture (desk::client_rect (w)), start_grey, 40);
+    std::vector<desk::Rect> a = desk::solid_areas (desktop::capture (w.client), start_grey, 40);
     if (a.size () != 1)
       return false;
     preview = a[0];
@@ -127,8 +127,8 @@ TEST_P (Silence, WholeSessionPrintsNothingAndEndsWithStatusZero)
   desk::Rect preview_centre = centre_point (preview);
 
   // Type into the red entry: the focus starts on the red slider, Tab moves it on.
-  desk::key ("Tab");
-  desk::type_text ("200");
+  desktop::key ("Tab");
+  desktop::type_text ("200");
   EXPECT_TRUE (desk::wait_until ([&] {
     return pixel (preview_centre) == Rgb{ 200, 128, 128 };
   })) << "typing did not reach the red entry: preview "
@@ -136,36 +136,36 @@ TEST_P (Silence, WholeSessionPrintsNothingAndEndsWithStatusZero)
 
   // Click swatch 0, the top-left one.
   std::vector<desk::Rect> swatches
-      = desk::solid_areas (desk::capture (desk::client_rect (w)), s.first_swatch, 10);
+      = desk::solid_areas (desktop::capture (w.client), s.first_swatch, 10);
   ASSERT_FALSE (swatches.empty ()) << "no swatch of colour " << s.first_swatch;
   desk::Rect swatch = swatches[0], swatch_centre = centre_point (swatch);
-  desk::move_pointer (swatch_centre.x, swatch_centre.y);
-  desk::click_button (1);
+  desktop::move_pointer (swatch_centre.x, swatch_centre.y);
+  desktop::click_button (1);
   EXPECT_TRUE (desk::wait_until ([&] { return pixel (preview_centre) == s.first_swatch; }))
       << "the swatch click did not reach the preview: " << pixel (preview_centre);
 
   // A patch of colour beside the window for the eyedropper to sample.
   const Rgb patch_colour{ 30, 160, 220 };
-  desk::Rect frame = desk::frame_rect (w);
+  const desk::Rect frame = w.frame;
   int patch_x = frame.x + frame.width + 40 + 60 <= 1280 ? frame.x + frame.width + 40 : 10;
-  desk::ColourWindow patch ({ patch_x, frame.y, 60, 60 }, patch_colour, false, false);
-  desk::Rect patch_centre = centre_point ({ patch_x, frame.y, 60, 60 });
+  desktop::ColourWindow patch ({ patch_x, frame.y, 60, 60 }, patch_colour);
+  const desk::Rect patch_centre{ patch.x (), patch.y (), 1, 1 };
   ASSERT_TRUE (desk::wait_until ([&] { return pixel (patch_centre) == patch_colour; }));
 
   ASSERT_NO_FATAL_FAILURE (s.before_release (home));
 
   // The eyedropper button stands right above the swatch grid, as wide as the grid.
-  desk::move_pointer (swatch.x + 20, swatch.y - 18);
-  desk::press_button (1);
-  desk::move_pointer (patch_centre.x, patch_centre.y);
+  desktop::move_pointer (swatch.x + 20, swatch.y - 18);
+  desktop::press_button (1);
+  desktop::move_pointer (patch_centre.x, patch_centre.y);
   EXPECT_TRUE (desk::wait_until ([&] { return pixel (preview_centre) == patch_colour; }))
       << "the eyedropper did not sample the patch: preview " << pixel (preview_centre);
-  desk::release_button (1);
+  desktop::release_button (1);
   // The release stores the colour in the selected swatch, whatever becomes of the file.
   EXPECT_TRUE (desk::wait_until ([&] { return pixel (swatch_centre) == patch_colour; }))
       << "swatch 0 shows " << pixel (swatch_centre);
 
-  desk::request_close (w);
+  desktop::close_window (w);
   ASSERT_TRUE (p.wait_exit ()) << "the process did not end";
   EXPECT_TRUE (p.exited_with (0)) << "wait status " << p.status;
   EXPECT_EQ (p.stdout_text (), "");

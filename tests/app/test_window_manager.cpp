@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-#include "display.h"
 #include "files.h"
 #include "processes.h"
 #include "screen.h"
 #include "waiting.h"
 #include "window_manager.h"
+#include "xserver.h"
 
 using desk::Xid;
 
@@ -28,13 +28,16 @@ protected:
   SetUp () override
   {
     desk::spawn_huevane (p, home.path);
-    w = desk::wait_for_managed_window (p.pid, "Huevane");
-    ASSERT_NE (w, 0u);
+    std::optional<desktop::Window> shown = desktop::wait_for_window (p.pid);
+    ASSERT_TRUE (shown) << "the program never showed its window";
+    window = *shown;
+    w = xserver::xid (window);
   }
 
   desk::TempDir home;
   desk::Process p;
-  Xid w = 0;
+  desktop::Window window;
+  Xid w = 0; // its X window, whose properties the window manager reads
 };
 
 } // namespace
@@ -50,31 +53,26 @@ TEST_F (WindowManager, SeesKeepAboveTitleAndDecorationsOnTheManagedWindow)
   EXPECT_FALSE (has (state, "_NET_WM_STATE_SKIP_TASKBAR"));
 
   // Decorated: the window manager has put a frame with a title bar around it.
-  desk::Rect client = desk::client_rect (w), frame = desk::frame_rect (w);
+  const desk::Rect client = window.client, frame = window.frame;
   EXPECT_LT (frame.y, client.y);
   EXPECT_GE (frame.width, client.width);
+  EXPECT_TRUE (window.keep_above);
 
   // Keep-above holds against a normal window mapped later right over it.
-  desk::ColourWindow normal ({ frame.x, frame.y, frame.width, frame.height }, { 9, 150, 60 },
-                             false);
-  ASSERT_TRUE (desk::wait_until ([&] {
-    std::vector<Xid> order = desk::stacking_order ();
-    return std::count (order.begin (), order.end (), normal.id) == 1;
-  }));
-  std::vector<Xid> order = desk::stacking_order ();
-  auto huevane = std::find (order.begin (), order.end (), w);
-  auto other = std::find (order.begin (), order.end (), normal.id);
-  ASSERT_NE (huevane, order.end ()) << "the window manager does not stack the window";
-  ASSERT_NE (other, order.end ());
-  // Bottom first: the keep-above window comes later than the normal one.
-  EXPECT_GT (huevane, other);
+  desktop::ColourWindow normal (frame, { 9, 150, 60 }, { .covered = true });
+  std::optional<desktop::Window> huevane = desktop::window (window.id),
+                                 other = desktop::window (normal.managed.id);
+  ASSERT_TRUE (huevane && huevane->stacking >= 0) << "the window manager does not stack the window";
+  ASSERT_TRUE (other && other->stacking >= 0);
+  // The keep-above window is stacked above the normal one.
+  EXPECT_GT (huevane->stacking, other->stacking);
 }
 
 // How the window is closed, as a user would close it.
 struct Closing
 {
   const char *name;
-  void (*close) (Xid window);
+  void (*close) (const desktop::Window &window);
 };
 
 class ClosingTheWindow : public Started, public testing::WithParamInterface<Closing>
@@ -83,25 +81,26 @@ class ClosingTheWindow : public Started, public testing::WithParamInterface<Clos
 
 TEST_P (ClosingTheWindow, EndsTheProcessWithStatusZero)
 {
-  GetParam ().close (w);
+  GetParam ().close (window);
   ASSERT_TRUE (p.wait_exit ()) << "the process did not end";
   EXPECT_TRUE (p.exited_with (0)) << "wait status " << p.status;
   EXPECT_EQ (p.stdout_text (), "");
   EXPECT_EQ (p.stderr_text (), "");
 }
 
-INSTANTIATE_TEST_SUITE_P (AsAUserDoes, ClosingTheWindow,
-                          testing::Values (Closing{ "AltF4OnTheActiveWindow",
-                                                    [] (Xid w) {
-                                                      // The window manager binds Alt+F4 to closing
-                                                      // the active window.
-                                                      ASSERT_TRUE (desk::wait_until ([w] {
-                                                        return desk::active_window () == w;
-                                                      }));
-                                                      desk::key ("F4", { "Alt_L" });
-                                                    } },
-                                           Closing{ "CloseRequestFromTheTitleBar",
-                                                    [] (Xid w) { desk::request_close (w); } }),
-                          [] (const testing::TestParamInfo<Closing> &info) {
-                            return std::string (info.param.name);
-                          });
+// The window manager binds Alt+F4 to closing the active window.
+void
+alt_f4_on_the_active_window (const desktop::Window &w)
+{
+  ASSERT_TRUE (desk::wait_until ([&w] {
+    std::optional<desktop::Window> now = desktop::window (w.id);
+    return now && now->active;
+  }));
+  desktop::key ("F4", { "Alt_L" });
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    AsAUserDoes, ClosingTheWindow,
+    testing::Values (Closing{ "AltF4OnTheActiveWindow", alt_f4_on_the_active_window },
+                     Closing{ "CloseRequestFromTheTitleBar", desktop::close_window }),
+    [] (const testing::TestParamInfo<Closing> &info) { return std::string (info.param.name); });

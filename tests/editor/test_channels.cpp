@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "desktop.h"
 #include "display.h"
 #include "editor/channels.h"
 #include "gui.h"
@@ -378,8 +379,8 @@ TEST (Channels, SliderMovedByPointerRewritesItsEntry)
   set_sliders_from_colour (10, 20, 30);
   GdkRectangle r = gui::screen_rect (state.slider_g);
   // The value is drawn at the left of the trough; a click on the trough puts the slider there.
-  desk::move_pointer (r.x + r.width * 9 / 10, r.y + r.height / 2);
-  desk::click_button (1);
+  desktop::move_pointer (r.x + r.width * 9 / 10, r.y + r.height / 2);
+  desktop::click_button (1);
   ASSERT_TRUE (desk::wait_until ([] { return gui::value_of (state.slider_g) > 180; }))
       << "slider at " << gui::value_of (state.slider_g);
   EXPECT_EQ (gui::value_of (state.slider_r), 10);
@@ -388,17 +389,17 @@ TEST (Channels, SliderMovedByPointerRewritesItsEntry)
   EXPECT_TRUE (editor_agrees ());
 
   // A drag back toward the left end, pressed away from the click so as not to double-click.
-  desk::move_pointer (r.x + r.width * 8 / 10, r.y + r.height / 2);
-  desk::press_button (1);
+  desktop::move_pointer (r.x + r.width * 8 / 10, r.y + r.height / 2);
+  desktop::press_button (1);
   for (int x = r.x + r.width * 8 / 10; x > r.x + r.width / 2; x -= 7)
     {
-      desk::move_pointer (x, r.y + r.height / 2);
+      desktop::move_pointer (x, r.y + r.height / 2);
       gui::settle ();
       EXPECT_TRUE (editor_agrees ());
     }
   // The slider has had every motion of the drag once it has had the release that ends it.
   gui::SignalCounter released ({ state.slider_g }, "button-release-event");
-  desk::release_button (1);
+  desktop::release_button (1);
   EXPECT_TRUE (released.reaches (1)) << "the release never came";
   EXPECT_LT (gui::value_of (state.slider_g), 180);
   int g = gui::value_of (state.slider_g);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/state.h"
+#include "desktop.h"
 #include "display.h"
 #include "editor/channels.h"
 #include "editor/display.h"
@@ -23,7 +24,7 @@ preview_filled_with (Rgb c)
   GdkRectangle r = gui::screen_rect (state.preview_area);
   if (r.width <= 0 || r.height <= 0)
     return ::testing::AssertionFailure () << "the preview has no area";
-  desk::Image shot = desk::capture ({ r.x, r.y, r.width, r.height });
+  desk::Image shot = desktop::capture ({ r.x, r.y, r.width, r.height });
   for (int y = 0; y < r.height; y++)
     for (int x = 0; x < r.width; x++)
       if (!(shot.at (x, y) == c))
@@ -45,7 +46,7 @@ preview_shows (Rgb c)
 void
 pointer_away ()
 {
-  desk::move_pointer (1279, 1023);
+  desktop::move_pointer (1279, 1023);
   gui::settle ();
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/state.h"
 #include "colour.h"
+#include "desktop.h"
 #include "display.h"
 #include "gui.h"
 #include "palette/swatches.h"
@@ -94,7 +95,7 @@ desk::Image
 shot_of (int i)
 {
   GdkRectangle r = gui::screen_rect (state.swatch_buttons[i]);
-  return desk::capture ({ r.x, r.y, r.width, r.height });
+  return desktop::capture ({ r.x, r.y, r.width, r.height });
 }
 
 int

@@ -10,6 +10,7 @@
 
 #include "app/state.h"
 #include "colour.h"
+#include "desktop.h"
 #include "display.h"
 #include "editor/channels.h"
 #include "files.h"
@@ -115,7 +116,7 @@ void
 move_pointer_away ()
 {
   GdkRectangle w = gui::screen_rect (state.window);
-  desk::move_pointer (w.x + w.width + 20 < 1280 ? w.x + w.width + 20 : w.x - 20, w.y + 10);
+  desktop::move_pointer (w.x + w.width + 20 < 1280 ? w.x + w.width + 20 : w.x - 20, w.y + 10);
   gui::settle ();
 }
 
@@ -136,14 +137,21 @@ struct SwatchPixels
   std::array<Rgb, 4> band; // left, right, top, bottom
 };
 
+// The screen's pixel, (-1, -1, -1) where it cannot be read.
+Rgb
+screen_at (int x, int y)
+{
+  return desktop::pixel_at (x, y).value_or (Rgb{ -1, -1, -1 });
+}
+
 SwatchPixels
 pixels_of (int i)
 {
   GdkRectangle r = gui::screen_rect (state.swatch_buttons[i]);
   int cx = r.x + r.width / 2, cy = r.y + r.height / 2;
-  return { desk::pixel_at (cx, cy),
-           { desk::pixel_at (r.x + 2, cy), desk::pixel_at (r.x + r.width - 3, cy),
-             desk::pixel_at (cx, r.y + 2), desk::pixel_at (cx, r.y + r.height - 3) } };
+  return { screen_at (cx, cy),
+           { screen_at (r.x + 2, cy), screen_at (r.x + r.width - 3, cy), screen_at (cx, r.y + 2),
+             screen_at (cx, r.y + r.height - 3) } };
 }
 
 // The ring on the selected swatch only, and every swatch filled with its own colour.
@@ -258,8 +266,8 @@ TEST (Swatches, StartUpShowsThePaletteInARowMajorGridOfPlainButtons)
   EXPECT_GT (step_x, 32);
   EXPECT_GT (step_y, 32);
   for (int i = 0; i < swatch_count; i++)
-    EXPECT_EQ (desk::pixel_at (int (first.x + first.width / 2 + (i % 8) * step_x),
-                               int (first.y + first.height / 2 + (i / 8) * step_y)),
+    EXPECT_EQ (desktop::pixel_at (int (first.x + first.width / 2 + (i % 8) * step_x),
+                                  int (first.y + first.height / 2 + (i / 8) * step_y)),
                expected::fixture_colour (i))
         << "cell of swatch " << i;
 }

@@ -17,7 +17,7 @@ const Rgb c{ 250, 251, 3 };
 constexpr int x = 900, y = 640, width = 100, height = 120;
 
 // Shows the bands and returns once the screen shows them; they go with the window.
-std::unique_ptr<desk::ColourWindow> show ();
+std::unique_ptr<desk::PixelWindow> show ();
 
 // Moves the pointer to the middle of band 0, 1 or 2.
 void point_at (int band);

@@ -75,7 +75,8 @@ Session::start (std::optional<std::pair<int, int>> place, int selected)
   rgb = desk::find_accessible (program.pid, "text", "RGB value");
   hex = desk::find_accessible (program.pid, "text", "Hex value");
   eyedropper = desk::find_accessible (program.pid, "push button", idle_name);
-  ASSERT_TRUE (rgb && hex && eyedropper) << "the program's controls never showed";
+  preview = desk::find_accessible (program.pid, "drawing area", "Colour preview");
+  ASSERT_TRUE (rgb && hex && eyedropper && preview) << "the program's controls never showed";
   if (selected > 0)
     {
       ASSERT_NO_FATAL_FAILURE (select (selected));
@@ -127,9 +128,16 @@ Session::click (const desk::Accessible &c, int hold_ms) const
   desktop::click_at (r.x + r.width / 2, r.y + r.height / 2, hold_ms);
 }
 
+void
+Session::rest_pointer () const
+{
+  move_to (preview);
+}
+
 std::vector<Rgb>
 Session::swatch_pixels (int n) const
 {
+  rest_pointer ();
   desk::Rect r = on_screen (swatch (n));
   return desktop::square_at (r.x + r.width / 2, r.y + r.height / 2);
 }

@@ -36,6 +36,7 @@ struct Session
   desk::Process program;
   desktop::Window window;
   desk::Accessible rgb, hex, eyedropper;
+  desk::Accessible preview; // the colour preview, where the pointer rests (rest_pointer)
 
   Session () = default;
   Session (const Session &) = delete;
@@ -59,7 +60,13 @@ struct Session
   void move_to (const desk::Accessible &c) const;
   void click (const desk::Accessible &c, int hold_ms = 60) const;
 
-  // The middle of swatch n on the screen, inside its selection ring.
+  // Puts the pointer on the middle of the colour preview: in the window, so that a tooltip
+  // left up elsewhere in it ends, and on nothing that has a tooltip or that the session reads,
+  // so that no tooltip comes over the swatches.
+  void rest_pointer () const;
+
+  // The middle of swatch n on the screen, inside its selection ring, read with the pointer
+  // resting (rest_pointer).
   std::vector<Rgb> swatch_pixels (int n = 5) const;
 
   // Everything the user sees and keeps once a pick has ended with this colour current in

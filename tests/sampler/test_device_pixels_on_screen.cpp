@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "desktop.h"
 #include "display.h"
 #include "editor/channels.h"
 #include "gui.h"
@@ -57,7 +58,7 @@ void
 point_at_middle (GtkWidget *widget)
 {
   GdkRectangle r = device_rect (widget);
-  desk::move_pointer (r.x + r.width / 2, r.y + r.height / 2);
+  desktop::move_pointer (r.x + r.width / 2, r.y + r.height / 2);
 }
 
 } // namespace
@@ -70,18 +71,18 @@ TEST (DevicePixels, ScaleIsTheDesktops)
 
 TEST (DevicePixels, EachDevicePixelUnderThePointerIsSampled)
 {
-  desk::ColourWindow area ({ area_x, area_y, area_size, area_size }, area_colour);
-  desk::ColourWindow patch ({ patch_x, patch_y, 20, 20 }, [] (int, int) { return patch_colour; });
+  desk::PixelWindow area ({ area_x, area_y, area_size, area_size }, area_colour);
+  desk::PixelWindow patch ({ patch_x, patch_y, 20, 20 }, [] (int, int) { return patch_colour; });
   GdkRectangle w = device_rect (state.window);
   ASSERT_LT (w.x + w.width, area_x) << "the main window would cover the pattern";
 
   // Select a swatch with a real click, then hold the eyedropper.
   point_at_middle (state.swatch_buttons[9]);
-  desk::click_button (1);
+  desktop::click_button (1);
   ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 9; }));
   GdkRectangle b = device_rect (state.eyedropper_button);
-  desk::move_pointer (b.x + 5 * scale (), b.y + b.height / 2);
-  desk::press_button (1);
+  desktop::move_pointer (b.x + 5 * scale (), b.y + b.height / 2);
+  desktop::press_button (1);
   ASSERT_TRUE (desk::wait_until ([] { return state.eyedropper_active; }));
   EXPECT_NE (state.grabbed_seat, nullptr);
 
@@ -91,9 +92,9 @@ TEST (DevicePixels, EachDevicePixelUnderThePointerIsSampled)
   for (int j = 0; j < area_size; j++)
     for (int i = 0; i < area_size; i++)
       {
-        desk::move_pointer (patch_x + 10, patch_y + 10);
+        desktop::move_pointer (patch_x + 10, patch_y + 10);
         ASSERT_TRUE (desk::wait_until ([] { return gui::slider_values () == patch_colour; }));
-        desk::move_pointer (area_x + i, area_y + j);
+        desktop::move_pointer (area_x + i, area_y + j);
         ASSERT_TRUE (desk::wait_until ([] { return gui::slider_values () != patch_colour; }));
         Rgb c = area_colour (i, j);
         if (gui::slider_values () != c
@@ -105,9 +106,9 @@ TEST (DevicePixels, EachDevicePixelUnderThePointerIsSampled)
 
   // Release on pixel (3, 4): the swatch and its line of the palette file take it.
   const Rgb stored = area_colour (3, 4);
-  desk::move_pointer (area_x + 3, area_y + 4);
+  desktop::move_pointer (area_x + 3, area_y + 4);
   ASSERT_TRUE (desk::wait_until ([stored] { return gui::slider_values () == stored; }));
-  desk::release_button (1);
+  desktop::release_button (1);
   ASSERT_TRUE (desk::wait_until ([] { return !state.eyedropper_active; }));
   EXPECT_EQ (state.grabbed_seat, nullptr);
   EXPECT_STREQ (gtk_button_get_label (GTK_BUTTON (state.eyedropper_button)), "🔍 Sample (hold)");
@@ -127,7 +128,7 @@ TEST (DevicePixels, PreviewFillsItsAreaOnDevicePixels)
   ASSERT_EQ (r.width, 100 * scale ());
   std::vector<Rgb> pixels;
   ASSERT_TRUE (desk::wait_until ([&] {
-    pixels = desk::capture ({ r.x, r.y, r.width, r.height }).pixels;
+    pixels = desktop::capture ({ r.x, r.y, r.width, r.height }).pixels;
     return !pixels.empty () && pixels.front () == c && pixels.back () == c;
   })) << (pixels.empty ()
               ? std::string ("nothing read")
@@ -138,6 +139,6 @@ TEST (DevicePixels, PreviewFillsItsAreaOnDevicePixels)
     wrong += p != c;
   EXPECT_EQ (wrong, 0) << "of " << pixels.size () << " device pixels";
   // Just outside the area, the window's own background.
-  EXPECT_NE (desk::pixel_at (r.x - 1, r.y), c);
-  EXPECT_NE (desk::pixel_at (r.x + r.width, r.y + r.height - 1), c);
+  EXPECT_NE (desktop::pixel_at (r.x - 1, r.y), c);
+  EXPECT_NE (desktop::pixel_at (r.x + r.width, r.y + r.height - 1), c);
 }

@@ -11,13 +11,12 @@
 #include "accessible.h"
 #include "bands.h"
 #include "clipboard.h"
-#include "display.h"
+#include "desktop.h"
 #include "files.h"
 #include "oracles.h"
 #include "processes.h"
 #include "screen.h"
 #include "waiting.h"
-#include "window_manager.h"
 
 namespace
 {
@@ -39,6 +38,13 @@ protected:
     bands_window.reset ();
   }
 
+  // A test that failed while it held the eyedropper leaves no button held for the next one.
+  void
+  TearDown () override
+  {
+    desktop::release_button (1);
+  }
+
   void
   start (bool with_palette)
   {
@@ -49,10 +55,11 @@ protected:
       }
     // The accessibility bridge is what lets the test find the controls by name.
     desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
-    window = desk::wait_for_managed_window (program.pid, "Huevane");
-    ASSERT_NE (window, 0u);
-    desk::Rect frame = desk::frame_rect (window);
-    ASSERT_LT (frame.x + frame.width, bands::x) << "the window would cover the test's colours";
+    std::optional<desktop::Window> shown = desktop::wait_for_window (program.pid);
+    ASSERT_TRUE (shown) << "the program never showed its window";
+    window = *shown;
+    ASSERT_LT (window.frame.x + window.frame.width, bands::x)
+        << "the window would cover the test's colours";
     rgb = desk::find_accessible (program.pid, "text", "RGB value");
     hex = desk::find_accessible (program.pid, "text", "Hex value");
     eyedropper = desk::find_accessible (program.pid, "push button", "Sample colour");
@@ -76,27 +83,27 @@ protected:
   void
   press_eyedropper ()
   {
-    desk::Rect r = eyedropper.extents ();
-    desk::move_pointer (r.x + 5, r.y + r.height / 2);
-    desk::press_button (1);
+    desk::Rect r = desktop::on_screen (window, eyedropper);
+    desktop::move_pointer (r.x + 5, r.y + r.height / 2);
+    desktop::press_button (1);
     ASSERT_TRUE (desk::wait_until ([&] { return eyedropper.name () == "Sampling..."; }));
   }
 
   void
   release_eyedropper ()
   {
-    desk::release_button (1);
+    desktop::release_button (1);
     ASSERT_TRUE (desk::wait_until ([&] { return eyedropper.name () == "Sample colour"; }));
   }
 
-  static std::unique_ptr<desk::ColourWindow> bands_window;
+  static std::unique_ptr<desk::PixelWindow> bands_window;
   desk::TempDir home;
   desk::Process program;
-  desk::Xid window = 0;
+  desktop::Window window;
   desk::Accessible rgb, hex, eyedropper;
 };
 
-std::unique_ptr<desk::ColourWindow> EndToEnd::bands_window;
+std::unique_ptr<desk::PixelWindow> EndToEnd::bands_window;
 
 } // namespace
 
@@ -106,7 +113,7 @@ TEST_F (EndToEnd, PickStoresTheSampledColourInTheSelectedSwatchAndItsLine)
   const std::string before = desk::read_file (palette_path ());
   desk::Accessible swatch = desk::find_accessible (program.pid, "radio button", "Swatch 6");
   ASSERT_TRUE (swatch);
-  desk::click (swatch);
+  desktop::click (window, swatch);
   ASSERT_TRUE (readouts_show ({ 60, 190, 222 })) << "the click on swatch 6 made its colour current";
 
   press_eyedropper ();
@@ -115,7 +122,7 @@ TEST_F (EndToEnd, PickStoresTheSampledColourInTheSelectedSwatchAndItsLine)
       bands::point_at (band);
       EXPECT_TRUE (readouts_show (colour)) << "band " << band << " reads " << rgb.text ();
     }
-  desk::move_pointer (bands::x - 30, bands::y + bands::height + 30);
+  desktop::move_pointer (bands::x - 30, bands::y + bands::height + 30);
   EXPECT_TRUE (readouts_show (bands::root)) << "the desktop reads " << rgb.text ();
   bands::point_at (1);
   ASSERT_TRUE (readouts_show (bands::b));
@@ -134,10 +141,10 @@ TEST_F (EndToEnd, PickStoresTheSampledColourInTheSelectedSwatchAndItsLine)
     }
 
   // The swatch shows the colour inside its selection ring.
-  desk::Rect s = swatch.extents ();
+  desk::Rect s = desktop::on_screen (window, swatch);
   ASSERT_TRUE (desk::wait_until (
-      [&] { return desk::pixel_at (s.x + s.width / 2, s.y + s.height / 2) == bands::b; }));
-  desk::Image image = desk::capture ({ s.x + 6, s.y + 6, s.width - 12, s.height - 12 });
+      [&] { return desktop::pixel_at (s.x + s.width / 2, s.y + s.height / 2) == bands::b; }));
+  desk::Image image = desktop::capture ({ s.x + 6, s.y + 6, s.width - 12, s.height - 12 });
   int other = 0;
   for (const Rgb &p : image.pixels)
     other += p != bands::b;
@@ -159,7 +166,7 @@ TEST_F (EndToEnd, ReleaseWithNoSwatchSelectedWritesNoFile)
   // Once a swatch is selected, the same pick writes the file.
   desk::Accessible swatch = desk::find_accessible (program.pid, "radio button", "Swatch 1");
   ASSERT_TRUE (swatch);
-  desk::click (swatch);
+  desktop::click (window, swatch);
   ASSERT_TRUE (readouts_show ({ 127, 127, 127 }));
   press_eyedropper ();
   bands::point_at (0);
@@ -179,19 +186,19 @@ TEST_F (EndToEnd, CopiedTextOutlivesTheProgramWithAClipboardManager)
   ASSERT_NO_FATAL_FAILURE (start (true));
   desk::Accessible swatch = desk::find_accessible (program.pid, "radio button", "Swatch 3");
   ASSERT_TRUE (swatch);
-  desk::click (swatch);
+  desktop::click (window, swatch);
   ASSERT_TRUE (readouts_show ({ 30, 220, 111 }));
 
   desk::Accessible copy = desk::find_accessible (program.pid, "push button", "Copy hex value");
   ASSERT_TRUE (copy);
-  desk::click (copy);
+  desktop::click (window, copy);
   ASSERT_TRUE (desk::wait_until ([] { return desk::paste () == "#1edc6f"; }));
   // The manager has the text once it is in its history; then the program goes.
   std::string history = home / ".local/share/parcellite/history";
   EXPECT_TRUE (desk::wait_until ([&] {
     return desk::read_file (history).find ("#1edc6f") != std::string::npos;
   })) << "the clipboard manager never took the text";
-  desk::request_close (window);
+  desktop::close_window (window);
   ASSERT_TRUE (program.wait_exit ());
 
   std::optional<std::string> pasted;
@@ -204,9 +211,9 @@ TEST_F (EndToEnd, WithoutAClipboardManagerTheTextGoesWithTheProgram)
   ASSERT_NO_FATAL_FAILURE (start (true));
   desk::Accessible copy = desk::find_accessible (program.pid, "push button", "Copy RGB value");
   ASSERT_TRUE (copy);
-  desk::click (copy);
+  desktop::click (window, copy);
   ASSERT_TRUE (desk::wait_until ([] { return desk::paste () == "128,128,128"; }));
-  desk::request_close (window);
+  desktop::close_window (window);
   ASSERT_TRUE (program.wait_exit ());
   EXPECT_EQ (desk::paste (), std::nullopt);
 }

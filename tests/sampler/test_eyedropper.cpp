@@ -11,6 +11,7 @@
 
 #include "app/state.h"
 #include "bands.h"
+#include "desktop.h"
 #include "display.h"
 #include "editor/channels.h"
 #include "files.h"
@@ -156,7 +157,7 @@ protected:
   {
     // A failed test must not leave the next one in a hold, nor the pointer held elsewhere.
     let_go_of_pointer_elsewhere ();
-    desk::release_button (1);
+    desktop::release_button (1);
     gui::settle ();
     if (state.eyedropper_active)
       {
@@ -171,26 +172,26 @@ protected:
   press_eyedropper ()
   {
     GdkPoint p = eyedropper_point ();
-    desk::move_pointer (p.x, p.y);
+    desktop::move_pointer (p.x, p.y);
     // The button lights up under the pointer; the press samples what is drawn then.
     EXPECT_TRUE (desk::wait_until ([] {
       return gtk_widget_get_state_flags (state.eyedropper_button) & GTK_STATE_FLAG_PRELIGHT;
     }));
     Rgb under;
     desk::wait_until ([&] {
-      under = desk::pixel_at (p.x, p.y);
+      under = desktop::pixel_at (p.x, p.y).value_or (Rgb{ -1, -1, -1 });
       desk::run_for (50);
-      return desk::pixel_at (p.x, p.y) == under;
+      return desktop::pixel_at (p.x, p.y) == under;
     });
-    desk::press_button (1);
+    desktop::press_button (1);
     EXPECT_TRUE (desk::wait_until ([] { return state.eyedropper_active; }));
     return under;
   }
 
-  static std::unique_ptr<desk::ColourWindow> bands_window;
+  static std::unique_ptr<desk::PixelWindow> bands_window;
 };
 
-std::unique_ptr<desk::ColourWindow> Eyedropper::bands_window;
+std::unique_ptr<desk::PixelWindow> Eyedropper::bands_window;
 
 } // namespace
 
@@ -237,7 +238,7 @@ TEST_F (Eyedropper, HoldGrabsThePointerForTheMainWindowAndFollowsIt)
       EXPECT_EQ (gui::text_of (state.hex_output), expected::hex_readout (colour));
       EXPECT_EQ (gui::entry_values (), colour);
     }
-  desk::move_pointer (bands::x - 40, bands::y + bands::height + 40);
+  desktop::move_pointer (bands::x - 40, bands::y + bands::height + 40);
   EXPECT_TRUE (sliders_show (bands::root));
   g_signal_handler_disconnect (state.window, probe);
   EXPECT_EQ (motion_window, gtk_widget_get_window (state.window));
@@ -249,7 +250,7 @@ TEST_F (Eyedropper, HoldGrabsThePointerForTheMainWindowAndFollowsIt)
   gdk_window_set_cursor (gtk_widget_get_window (state.window), watch);
   g_object_unref (watch);
 
-  desk::release_button (1);
+  desktop::release_button (1);
   EXPECT_TRUE (desk::wait_until ([] { return !state.eyedropper_active; }));
   EXPECT_EQ (label (), idle_label);
   EXPECT_EQ (state.grabbed_seat, nullptr);
@@ -272,15 +273,15 @@ TEST_F (Eyedropper, OtherButtonsOnTheEyedropperChangeNothing)
   for (int button : { 3, 2 })
     {
       GdkPoint p = eyedropper_point ();
-      desk::move_pointer (p.x, p.y);
+      desktop::move_pointer (p.x, p.y);
       gui::SignalCounter presses ({ state.eyedropper_button }, "button-press-event");
-      desk::press_button (button);
+      desktop::press_button (button);
       EXPECT_TRUE (presses.reaches (1)) << "the press of button " << button << " was kept";
       EXPECT_FALSE (state.eyedropper_active) << "button " << button;
       EXPECT_EQ (label (), idle_label);
       EXPECT_EQ (state.grabbed_seat, nullptr);
       EXPECT_EQ (gui::slider_values (), (Rgb{ 128, 128, 128 })) << "a sample was taken";
-      desk::release_button (button);
+      desktop::release_button (button);
       gui::settle ();
       EXPECT_TRUE (pointer_is_free ());
     }
@@ -289,7 +290,7 @@ TEST_F (Eyedropper, OtherButtonsOnTheEyedropperChangeNothing)
 // What each handler answers, and that an answer of FALSE leaves everything as it was.
 TEST_F (Eyedropper, HandlersDeclineWhatIsNotTheirs)
 {
-  desk::move_pointer (bands::x + 10, bands::y + 10);
+  desktop::move_pointer (bands::x + 10, bands::y + 10);
   gui::settle ();
   GdkEventButton press3 = button_event (3, GDK_BUTTON_PRESS);
   GdkEventButton press2 = button_event (2, GDK_BUTTON_PRESS);
@@ -314,8 +315,8 @@ TEST_F (Eyedropper, Button3ReleaseAndKeysDoNotEndTheHold)
 
   // Button 3 pressed and released mid-hold: both reach the main window under the grab.
   gui::SignalCounter releases ({ state.window }, "button-release-event");
-  desk::press_button (3);
-  desk::release_button (3);
+  desktop::press_button (3);
+  desktop::release_button (3);
   EXPECT_TRUE (releases.reaches (1)) << "the release of button 3 was kept";
   EXPECT_TRUE (state.eyedropper_active);
   EXPECT_EQ (label (), sampling_label);
@@ -335,7 +336,7 @@ TEST_F (Eyedropper, Button3ReleaseAndKeysDoNotEndTheHold)
   // Sampling goes on until button 1 comes up.
   bands::point_at (2);
   EXPECT_TRUE (sliders_show (bands::c));
-  desk::release_button (1);
+  desktop::release_button (1);
   EXPECT_TRUE (desk::wait_until ([] { return !state.eyedropper_active; }));
   EXPECT_EQ (label (), idle_label);
   EXPECT_TRUE (pointer_is_free ());
@@ -461,7 +462,8 @@ TEST_F (Eyedropper, ActivatingTheEyedropperStoresThePixelUnderThePointer)
       // The swatch shows it, inside its selection ring.
       GdkRectangle r = gui::screen_rect (state.swatch_buttons[c.swatch]);
       EXPECT_TRUE (desk::wait_until ([&] {
-        desk::Image shot = desk::capture ({ r.x + r.width / 2 - 3, r.y + r.height / 2 - 3, 6, 6 });
+        desk::Image shot
+            = desktop::capture ({ r.x + r.width / 2 - 3, r.y + r.height / 2 - 3, 6, 6 });
         return shot.pixels == std::vector<Rgb> (36, c.colour);
       }));
     }
@@ -488,7 +490,7 @@ TEST_F (Eyedropper, ActivatingTheEyedropperDuringAHoldStoresNothingBeforeTheRele
 
   bands::point_at (1);
   ASSERT_TRUE (sliders_show (bands::b));
-  desk::release_button (1);
+  desktop::release_button (1);
   ASSERT_TRUE (desk::wait_until ([] { return !state.eyedropper_active; }));
   ASSERT_TRUE (desk::wait_until ([] { return gui::palette_lines ().size () == 24; }));
   EXPECT_EQ (gui::palette_lines ()[3], desk::palette_line (bands::b));

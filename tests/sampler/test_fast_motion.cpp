@@ -6,6 +6,7 @@
 
 #include "app/state.h"
 #include "bands.h"
+#include "desktop.h"
 #include "display.h"
 #include "gui.h"
 #include "oracles.h"
@@ -39,22 +40,22 @@ protected:
   SetUp () override
   {
     GdkRectangle b = gui::screen_rect (state.eyedropper_button);
-    desk::move_pointer (b.x + 5, b.y + b.height / 2);
-    desk::press_button (1);
+    desktop::move_pointer (b.x + 5, b.y + b.height / 2);
+    desktop::press_button (1);
     ASSERT_TRUE (desk::wait_until ([] { return state.eyedropper_active; }));
   }
 
   void
   TearDown () override
   {
-    desk::release_button (1);
+    desktop::release_button (1);
     EXPECT_TRUE (desk::wait_until ([] { return !state.eyedropper_active; }));
   }
 
-  static std::unique_ptr<desk::ColourWindow> bands_window;
+  static std::unique_ptr<desk::PixelWindow> bands_window;
 };
 
-std::unique_ptr<desk::ColourWindow> FastMotion::bands_window;
+std::unique_ptr<desk::PixelWindow> FastMotion::bands_window;
 
 } // namespace
 

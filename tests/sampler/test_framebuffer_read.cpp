@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "accessible.h"
+#include "desktop.h"
 #include "display.h"
 #include "framebuffer.h"
 #include "processes.h"
@@ -79,7 +80,7 @@ protected:
     ASSERT_GT (fb.depth, 0);
     // The accessibility bridge is what lets the test read the readout.
     desk::spawn_huevane (program, home.path, {}, { { "NO_AT_BRIDGE", "", true } });
-    ASSERT_NE (desk::wait_for_managed_window (program.pid, "Huevane"), 0u);
+    ASSERT_TRUE (desktop::wait_for_window (program.pid)) << "the program never showed its window";
     rgb = desk::find_accessible (program.pid, "text", "RGB value");
     eyedropper = desk::find_accessible (program.pid, "push button", "Sample colour");
     ASSERT_TRUE (rgb && eyedropper);
@@ -89,7 +90,7 @@ protected:
   void
   TearDown () override
   {
-    desk::release_button (1);
+    desktop::release_button (1);
   }
 
   // The toolkit gives accessible extents in logical pixels; the pointer moves in device ones.
@@ -98,14 +99,14 @@ protected:
   {
     desk::Rect r = eyedropper.extents ();
     int s = desktop_scale ();
-    desk::move_pointer ((r.x + 5) * s, (r.y + r.height / 2) * s);
+    desktop::move_pointer ((r.x + 5) * s, (r.y + r.height / 2) * s);
   }
 
   void
   hold_eyedropper ()
   {
     point_at_eyedropper ();
-    desk::press_button (1);
+    desktop::press_button (1);
     EXPECT_TRUE (desk::wait_until ([&] { return eyedropper.name () == "Sampling..."; }))
         << "the eyedropper never began sampling";
   }
@@ -135,7 +136,7 @@ protected:
     for (size_t i = 0; i < points.size (); i++)
       {
         auto [x, y] = points[i];
-        desk::move_pointer (x, y);
+        desktop::move_pointer (x, y);
         if (!desk::wait_until ([&] { return rgb.text () == rgb_text (wanted[i]); }, 3000))
           wrong += " " + where (x, y) + ": framebuffer " + rgb_text (wanted[i]) + ", sampled "
                    + rgb.text () + ";";
@@ -144,13 +145,13 @@ protected:
   }
 
   // A window of mixed pixel values at (x, y), w × h device pixels.
-  std::unique_ptr<desk::ColourWindow>
+  std::unique_ptr<desk::PixelWindow>
   pattern (int x, int y, int w, int h, unsigned seed)
   {
     std::vector<unsigned long> pixels;
     for (int i = 0; i < w * h; i++)
       pixels.push_back (mixed_pixel (fb, seed + unsigned (i)));
-    return std::make_unique<desk::ColourWindow> (desk::Rect{ x, y, w, h }, pixels);
+    return std::make_unique<desk::PixelWindow> (desk::Rect{ x, y, w, h }, pixels);
   }
 
   desk::Framebuffer fb;
@@ -164,7 +165,7 @@ protected:
 TEST_F (FramebufferRead, CornersAndTheLastColumnAndRowReadAsTheFramebuffer)
 {
   const int w = fb.width, h = fb.height, n = 4;
-  std::vector<std::unique_ptr<desk::ColourWindow>> windows;
+  std::vector<std::unique_ptr<desk::PixelWindow>> windows;
   windows.push_back (pattern (0, 0, n, n, 1));
   windows.push_back (pattern (w - n, 0, n, n, 100));
   windows.push_back (pattern (0, h - n, n, n, 200));
@@ -214,7 +215,7 @@ TEST_F (FramebufferRead, AColourReadsAsItAlwaysDidAtThisDepth)
   ASSERT_TRUE (XAllocColor (d, DefaultColormap (d, DefaultScreen (d)), &colour));
   const int x = fb.width - 40, y = 40;
   std::vector<unsigned long> pixels (16 * 16, colour.pixel);
-  desk::ColourWindow patch ({ x, y, 16, 16 }, pixels);
+  desk::PixelWindow patch ({ x, y, 16, 16 }, pixels);
   // A neighbour of another colour, so that the sample is seen to arrive.
   auto other = pattern (x - 16, y, 16, 16, 7);
 
@@ -248,7 +249,7 @@ TEST_F (FramebufferRead, APixelUnderATranslucentWindowReadsAsComposed)
   auto below = pattern (x, y, size, size, 11);
   std::vector<unsigned long> white (size_t (size) * size / 4,
                                     fb.red_mask | fb.green_mask | fb.blue_mask);
-  desk::ColourWindow veil ({ x + size / 4, y + size / 4, size / 2, size / 2 }, white);
+  desk::PixelWindow veil ({ x + size / 4, y + size / 4, size / 2, size / 2 }, white);
   // Half opaque: white over each pixel of the pattern.
   unsigned long half = 0x7fffffff;
   XChangeProperty (d, veil.id, XInternAtom (d, "_NET_WM_WINDOW_OPACITY", False), XA_CARDINAL, 32,

@@ -59,7 +59,7 @@ TEST (GnomePick, AClickAtHumanSpeedThenAClickInThePickerKeepsTheColourOnScreen)
     {
       SCOPED_TRACE ("held " + std::to_string (c.hold_ms) + " ms, swatch "
                     + std::to_string (c.swatch));
-      gnome_shell::ColourWindow target (clear_spot, c.painted);
+      desktop::ColourWindow target (clear_spot, c.painted);
       const int x = clear_spot.x + clear_spot.width / 2, y = clear_spot.y + clear_spot.height / 2;
       std::optional<Rgb> on_screen = desktop::pixel_at (x, y);
       ASSERT_EQ (on_screen, target.shown) << "the painted colour is not shown evenly";
@@ -124,8 +124,7 @@ TEST (GnomePick, KeepAboveHoldsAgainstAWindowActivatedLater)
       << "the preview does not show the start colour";
 
   const Rgb cover_colour{ 200, 30, 90 };
-  gnome_shell::ColourWindow cover ({ p.x - 40, p.y - 40, p.width + 300, p.height + 80 },
-                                   cover_colour);
+  desktop::ColourWindow cover ({ p.x - 40, p.y - 40, p.width + 300, p.height + 80 }, cover_colour);
   desktop::activate (cover.managed);
   ASSERT_TRUE (desk::wait_until ([&] {
     std::optional<desktop::Window> c = desktop::window (cover.managed.id);

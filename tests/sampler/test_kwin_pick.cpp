@@ -38,10 +38,10 @@ wayland_forced ()
 
 // A window of one colour on KWin, shown at the probe point (its middle unless given) before
 // the test goes on.
-struct Patch : kwin::ColourWindow
+struct Patch : desktop::ColourWindow
 {
   Patch (desk::Rect r, Rgb c, std::optional<std::pair<int, int>> probe = std::nullopt)
-      : kwin::ColourWindow (r, c)
+      : desktop::ColourWindow (r, c)
   {
     auto [px, py] = probe.value_or (std::pair{ x (), y () });
     EXPECT_TRUE (desk::wait_until ([&] { return shows_at (px, py); }))

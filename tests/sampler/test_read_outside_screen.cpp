@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/state.h"
+#include "desktop.h"
 #include "display.h"
 #include "editor/channels.h"
 #include "files.h"
@@ -85,7 +86,7 @@ XGetImage (Display *d, Drawable w, int x, int y, unsigned width, unsigned height
 TEST (ReadOutsideScreen, AnXErrorSkipsTheSampleSilentlyAndTheNextReadSamples)
 {
   const Rgb patch_colour{ 17, 201, 99 };
-  desk::ColourWindow patch ({ 1100, 800, 40, 40 }, patch_colour, false, false);
+  desk::PixelWindow patch ({ 1100, 800, 40, 40 }, patch_colour, false, false);
   GdkWindow *root = gdk_get_default_root_window ();
   int w = gdk_window_get_width (root), h = gdk_window_get_height (root);
   struct Place
@@ -111,14 +112,14 @@ TEST (ReadOutsideScreen, AnXErrorSkipsTheSampleSilentlyAndTheNextReadSamples)
       {
         CapturedOutput output;
         GdkRectangle b = gui::screen_rect (state.eyedropper_button);
-        desk::move_pointer (b.x + 5, b.y + b.height / 2);
-        desk::press_button (1);
+        desktop::move_pointer (b.x + 5, b.y + b.height / 2);
+        desktop::press_button (1);
         pressed = desk::wait_until ([] { return state.eyedropper_active && failed_reads >= 1; });
         // Over the patch, where the real pointer is: each motion is read, and fails.
         for (int i = 0; i < 3; i++)
           {
             int reads = failed_reads;
-            desk::move_pointer (1110 + i, 810 + i);
+            desktop::move_pointer (1110 + i, 810 + i);
             motions_read += desk::wait_until ([reads] { return failed_reads > reads; });
           }
         printed = output.text ();
@@ -131,11 +132,11 @@ TEST (ReadOutsideScreen, AnXErrorSkipsTheSampleSilentlyAndTheNextReadSamples)
 
       // Back on the screen, the hold samples again.
       outside = false;
-      desk::move_pointer (1120, 820);
+      desktop::move_pointer (1120, 820);
       EXPECT_TRUE (desk::wait_until ([&] { return gui::slider_values () == patch_colour; }))
           << p.what << ": after the failed reads the sample is "
           << rgb_text (gui::slider_values ());
-      desk::release_button (1);
+      desktop::release_button (1);
       ASSERT_TRUE (desk::wait_until ([] { return !state.eyedropper_active; })) << p.what;
     }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "desktop.h"
 #include "display.h"
 #include "gui.h"
 #include "sampler/screen_probe.h"
@@ -54,8 +55,8 @@ TEST (UnreadableScreen, HoldStoresWhatTheSlidersHeld)
   gui::focus (state.entry_g);
 
   GdkRectangle b = gui::screen_rect (state.eyedropper_button);
-  desk::move_pointer (b.x + 5, b.y + b.height / 2);
-  desk::press_button (1);
+  desktop::move_pointer (b.x + 5, b.y + b.height / 2);
+  desktop::press_button (1);
   ASSERT_TRUE (desk::wait_until ([] { return state.eyedropper_active; }));
   EXPECT_NE (state.grabbed_seat, nullptr);
   EXPECT_STREQ (gtk_button_get_label (GTK_BUTTON (state.eyedropper_button)), "Sampling...");
@@ -64,7 +65,7 @@ TEST (UnreadableScreen, HoldStoresWhatTheSlidersHeld)
 
   for (int i = 0; i < 20; i++)
     {
-      desk::move_pointer (900 + 10 * i, 700 + 5 * i);
+      desktop::move_pointer (900 + 10 * i, 700 + 5 * i);
       gui::settle ();
     }
   ASSERT_TRUE (desk::wait_until ([reads_at_press] { return reads > reads_at_press; }));
@@ -76,7 +77,7 @@ TEST (UnreadableScreen, HoldStoresWhatTheSlidersHeld)
   EXPECT_TRUE (desk::wait_until ([] { return gui::slider_values () == Rgb{ 127, 12, 127 }; }));
   EXPECT_TRUE (state.eyedropper_active);
 
-  desk::release_button (1);
+  desktop::release_button (1);
   ASSERT_TRUE (desk::wait_until ([] { return !state.eyedropper_active; }));
   EXPECT_EQ (state.grabbed_seat, nullptr);
   std::vector<std::string> lines = gui::palette_lines ();

@@ -300,14 +300,6 @@ find_accessible (pid_t pid, const std::string &role, const std::string &name, in
   return Accessible (hit);
 }
 
-void
-click (const Accessible &control)
-{
-  Rect r = control.extents ();
-  move_pointer (r.x + r.width / 2, r.y + r.height / 2);
-  click_button (1);
-}
-
 bool
 focus (const Accessible &control)
 {

@@ -66,9 +66,6 @@ std::vector<Accessible> accessibles_of (pid_t pid);
 Accessible find_accessible (pid_t pid, const std::string &role, const std::string &name,
                             int timeout_ms = 10000);
 
-// Real pointer input at the middle of a control.
-void click (const Accessible &control);
-
 // Gives a control the keyboard focus through the accessibility bus, as a screen reader's user
 // moves there; true once the control reports that it has the focus.
 bool focus (const Accessible &control);

@@ -1,12 +1,19 @@
 // What every desktop's driver does the same way, on top of the primitives each one gives.
 #include "desktop.h"
 
+#include <algorithm>
 #include <glib.h>
+#include <map>
+#include <tuple>
+#include <unistd.h>
 
 #include <vector>
 
 #include "display.h"
+#include "files.h"
+#include "processes.h"
 #include "waiting.h"
+#include "window_manager.h"
 
 namespace desktop
 {
@@ -53,6 +60,53 @@ on_screen (const Window &w, const desk::Accessible &control)
 {
   desk::Rect r = control.extents_in_window ();
   return { w.client.x + r.x, w.client.y + r.y, r.width, r.height };
+}
+
+int
+type_text (const std::string &text)
+{
+  int sent = 0;
+  for (char c : text)
+    {
+      std::string name;
+      switch (c)
+        {
+        case ' ':
+          name = "space";
+          break;
+        case '.':
+          name = "period";
+          break;
+        case ',':
+          name = "comma";
+          break;
+        case '-':
+          name = "minus";
+          break;
+        case '+':
+          sent += key ("plus", { "Shift_L" });
+          continue;
+        case '#':
+          sent += key ("numbersign", { "Shift_L" });
+          continue;
+        default:
+          if (c >= 'A' && c <= 'Z')
+            {
+              sent += key (std::string (1, static_cast<char> (c - 'A' + 'a')), { "Shift_L" });
+              continue;
+            }
+          name = std::string (1, c);
+        }
+      sent += key (name);
+    }
+  return sent;
+}
+
+void
+click_button (int button)
+{
+  press_button (button);
+  release_button (button);
 }
 
 void
@@ -154,6 +208,169 @@ bool
 copy_in_window (desk::Process &p, bool x11, const std::string &text)
 {
   return helper_line (p, x11, { "--copy", text }, "copied", deadline_ms).has_value ();
+}
+
+ColourWindow::ColourWindow (desk::Rect where_, Rgb colour_, Options options)
+    : where (where_), colour (colour_),
+      window_ (std::make_unique<desk::PixelWindow> (where_, colour_, options.keep_above, true))
+{
+  static int made = 0;
+  title = "colour " + std::to_string (++made) + " of " + std::to_string (getpid ());
+  window_->set_title (title);
+  auto listed = [&] {
+    for (const Window &w : windows ())
+      if (w.title == title && w.frame.width > 0)
+        {
+          managed = w;
+          return true;
+        }
+    return false;
+  };
+  if (!desk::wait_until (listed, deadline_ms))
+    desk::give_up (std::string (name ()) + " never showed " + title);
+  move_window (managed, where.x, where.y);
+  if (!desk::wait_until (
+          [&] { return listed () && managed.frame.x == where.x && managed.frame.y == where.y; },
+          deadline_ms))
+    desk::give_up (title + " never went to " + std::to_string (where.x) + ","
+                   + std::to_string (where.y) + ": its frame is at "
+                   + std::to_string (managed.frame.x) + "," + std::to_string (managed.frame.y));
+  if (options.covered)
+    {
+      shown = colour;
+      return;
+    }
+  const int x = where.x + where.width - 3, y = where.y + where.height - 3;
+  auto near = [] (int a, int b) { return a - b <= 1 && b - a <= 1; };
+  if (!desk::wait_until ([&] {
+        std::optional<Rgb> p = pixel_at (x, y);
+        if (p && near (p->r, colour.r) && near (p->g, colour.g) && near (p->b, colour.b))
+          shown = *p;
+        return p == shown;
+      }))
+    {
+      std::optional<Rgb> p = pixel_at (x, y);
+      std::optional<Window> w = window (managed.id);
+      desk::give_up (
+          title + " never showed its colour at " + std::to_string (x) + "," + std::to_string (y)
+          + ": the screen shows "
+          + (p ? std::to_string (p->r) + "," + std::to_string (p->g) + "," + std::to_string (p->b)
+               : "nothing")
+          + ", the window's frame is at "
+          + (w ? std::to_string (w->frame.x) + "," + std::to_string (w->frame.y) + " "
+                     + std::to_string (w->frame.width) + "x" + std::to_string (w->frame.height)
+               : "no place"));
+    }
+}
+
+ColourWindow::~ColourWindow () = default;
+
+bool
+ColourWindow::shows_at (int px, int py) const
+{
+  return square_at (px, py) == std::vector<Rgb> (36, shown);
+}
+
+std::optional<desk::Rect>
+tooltip_area (pid_t pid)
+{
+  // Without an X display (a native Wayland test) there is no tree to look in.
+  if (!g_getenv ("DISPLAY"))
+    return std::nullopt;
+  for (desk::Xid w : desk::top_level_windows ())
+    {
+      if (desk::window_pid (w) != pid || !desk::is_viewable (w))
+        continue;
+      const std::vector<std::string> types = desk::atom_names (w, "_NET_WM_WINDOW_TYPE");
+      if (std::find (types.begin (), types.end (), "_NET_WM_WINDOW_TYPE_TOOLTIP") != types.end ())
+        return desk::client_rect (w);
+    }
+  return std::nullopt;
+}
+
+std::optional<std::string>
+tooltip_text (pid_t pid)
+{
+  std::optional<desk::Rect> area = tooltip_area (pid);
+  if (!area)
+    return std::nullopt;
+  const desk::Image shot = capture (*area);
+  if (shot.pixels.empty ())
+    return std::nullopt;
+  // The tooltip's body is where its background shows: dark where the colour most of it has is
+  // dark, light otherwise (a translucent tooltip lets what is under it tint it). On a compositing
+  // desktop the window also holds a shadow around the body, where the screen under it shows: its
+  // edge rows and columns that are mostly not background are peeled off.
+  std::map<std::tuple<int, int, int>, int> counts;
+  for (const Rgb &p : shot.pixels)
+    counts[{ p.r, p.g, p.b }]++;
+  auto most = std::max_element (counts.begin (), counts.end (),
+                                [] (const auto &a, const auto &b) { return a.second < b.second; });
+  auto grey = [] (const Rgb &p) { return (299 * p.r + 587 * p.g + 114 * p.b) / 1000; };
+  const int background
+      = grey ({ std::get<0> (most->first), std::get<1> (most->first), std::get<2> (most->first) });
+  const bool dark = background < 128;
+  auto near_background = [&] (int x, int y) {
+    const int g = grey (shot.at (x, y));
+    return dark ? g < 96 : g > 160;
+  };
+  int x0 = 0, y0 = 0, x1 = shot.area.width - 1, y1 = shot.area.height - 1;
+  auto mostly_background = [&] (int ax, int ay, int bx, int by) {
+    int n = 0, all = 0;
+    for (int y = ay; y <= by; y++)
+      for (int x = ax; x <= bx; x++, all++)
+        n += near_background (x, y);
+    return 2 * n >= all;
+  };
+  for (bool peeled = true; peeled && x0 < x1 && y0 < y1;)
+    {
+      peeled = false;
+      if (!mostly_background (x0, y0, x0, y1))
+        x0++, peeled = true;
+      if (!mostly_background (x1, y0, x1, y1))
+        x1--, peeled = true;
+      if (!mostly_background (x0, y0, x1, y0))
+        y0++, peeled = true;
+      if (!mostly_background (x0, y1, x1, y1))
+        y1--, peeled = true;
+    }
+  // A pixel in from its rounded border.
+  x0 += 2, y0 += 2, x1 -= 2, y1 -= 2;
+  if (x1 < x0 || y1 < y0)
+    return std::nullopt;
+  // For the OCR: grey, three times the size, the text dark on white whatever the theme, the
+  // background stretched away to white.
+  auto shade = [&] (int x, int y) {
+    const int g = grey (shot.at (x, y));
+    const int ink = dark ? (g - background) * 255 / std::max (255 - background, 1)
+                         : (background - g) * 255 / std::max (background, 1);
+    return 255 - std::clamp (ink, 0, 255);
+  };
+  const int scale = 3, w = x1 - x0 + 1, h = y1 - y0 + 1;
+  std::string pgm
+      = "P5\n" + std::to_string (w * scale) + " " + std::to_string (h * scale) + "\n255\n";
+  for (int y = 0; y < h * scale; y++)
+    for (int x = 0; x < w * scale; x++)
+      pgm += char (shade (x0 + x / scale, y0 + y / scale));
+  desk::TempDir dir;
+  const std::string file = dir / "tooltip.pgm";
+  desk::write_file (file, pgm);
+  std::optional<std::string> read = desk::run ({ "tesseract", file, "-", "--psm", "6" });
+  if (!read)
+    desk::give_up ("tesseract could not read " + file);
+  // Its lines as one text, with single spaces.
+  std::string text;
+  for (char c : *read)
+    {
+      const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r';
+      if (space && !text.empty () && text.back () != ' ')
+        text += ' ';
+      else if (!space)
+        text += c;
+    }
+  while (!text.empty () && text.back () == ' ')
+    text.pop_back ();
+  return text;
 }
 
 std::string

@@ -3,7 +3,6 @@
 // them, its captures and its colour picker.
 #include "gnome_shell.h"
 
-#include <X11/Xlib.h>
 #include <atspi/atspi.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
@@ -234,45 +233,6 @@ xwayland_running ()
   return false;
 }
 
-ColourWindow::ColourWindow (desk::Rect where_, Rgb colour)
-    : where (where_), window_ (where_, colour, false, true)
-{
-  static int made = 0;
-  title = "colour " + std::to_string (++made) + " of " + std::to_string (getpid ());
-  XStoreName (desk::display (), window_.id, title.c_str ());
-  desk::sync ();
-  std::optional<Window> managed = wait_for_window_titled (title);
-  if (!managed)
-    desk::give_up ("the shell never showed " + title);
-  this->managed = *managed;
-  desktop::move_window (*managed, where.x, where.y);
-  // Its bottom right corner, which the tests leave uncovered. The shell's compositing may
-  // round a channel down by one (200 shows as 199), and the screen's is the colour shown.
-  const int x = where.x + where.width - 3, y = where.y + where.height - 3;
-  auto near = [] (int a, int b) { return a - b <= 1 && b - a <= 1; };
-  if (!desk::wait_until ([&] {
-        std::optional<Rgb> p = desktop::pixel_at (x, y);
-        if (p && near (p->r, colour.r) && near (p->g, colour.g) && near (p->b, colour.b))
-          shown = *p;
-        return p == shown;
-      }))
-    {
-      std::optional<Rgb> p = desktop::pixel_at (x, y);
-      std::optional<Window> w = desktop::window (this->managed.id);
-      desk::give_up (
-          title + " never showed its colour at " + std::to_string (x) + "," + std::to_string (y)
-          + ": the screen shows "
-          + (p ? std::to_string (p->r) + "," + std::to_string (p->g) + "," + std::to_string (p->b)
-               : "nothing")
-          + ", the window's frame is at "
-          + (w ? std::to_string (w->frame.x) + "," + std::to_string (w->frame.y) + " "
-                     + std::to_string (w->frame.width) + "x" + std::to_string (w->frame.height)
-               : "no place"));
-    }
-}
-
-ColourWindow::~ColourWindow () = default;
-
 } // namespace gnome_shell
 
 namespace desktop
@@ -325,16 +285,22 @@ release_button (int button)
   notify_button (button, false);
 }
 
-void
-key (const std::string &name)
+int
+key (const std::string &name, std::initializer_list<const char *> held)
 {
-  const std::string send = device ("Keyboard")
-                           + ".notify_keyval (imports.gi.GLib."
-                             "get_monotonic_time (), imports.gi.Clutter.KEY_"
-                           + name + ", imports.gi.Clutter.KeyState.";
-  must_eval (send + "PRESSED); true");
+  std::vector<std::string> names (held.begin (), held.end ());
+  names.push_back (name);
+  auto send = [] (const std::string &keyval, const char *state) {
+    must_eval (device ("Keyboard")
+               + ".notify_keyval (imports.gi.GLib.get_monotonic_time (), imports.gi.Clutter.KEY_"
+               + keyval + ", imports.gi.Clutter.KeyState." + state + "); true");
+  };
+  for (const std::string &n : names)
+    send (n, "PRESSED");
   desk::run_for (40);
-  must_eval (send + "RELEASED); true");
+  for (auto n = names.rbegin (); n != names.rend (); ++n)
+    send (*n, "RELEASED");
+  return 2 * int (names.size ());
 }
 
 // Only the windows the shell has drawn a first frame of.

@@ -1,5 +1,6 @@
 // In-process test helpers: the real window, driven with real XTest input.
 #include "gui.h"
+#include "desktop.h"
 
 #include <algorithm>
 #include <functional>
@@ -132,7 +133,7 @@ void
 move_to (GtkWidget *widget)
 {
   GdkRectangle r = screen_rect (widget);
-  desk::move_pointer (r.x + r.width / 2, r.y + r.height / 2);
+  desktop::move_pointer (r.x + r.width / 2, r.y + r.height / 2);
   settle ();
 }
 
@@ -140,7 +141,7 @@ void
 click (GtkWidget *widget, int button)
 {
   move_to (widget);
-  desk::click_button (button);
+  desktop::click_button (button);
   settle ();
 }
 
@@ -155,9 +156,9 @@ focus (GtkWidget *entry)
     {
       GdkRectangle r = screen_rect (entry);
       int offset = (clicks++ % 2 ? 1 : -1) * (r.width / 4);
-      desk::move_pointer (r.x + r.width / 2 + offset, r.y + r.height / 2);
+      desktop::move_pointer (r.x + r.width / 2 + offset, r.y + r.height / 2);
       settle ();
-      desk::click_button (1);
+      desktop::click_button (1);
       settle ();
       desk::wait_until ([entry] { return gtk_widget_has_focus (entry); });
     }
@@ -168,13 +169,13 @@ void
 type (const std::string &text)
 {
   for (char c : text)
-    send_keys ([c] { return desk::type_text (std::string (1, c)); });
+    send_keys ([c] { return desktop::type_text (std::string (1, c)); });
 }
 
 void
 key (const std::string &keysym, std::initializer_list<const char *> modifiers)
 {
-  send_keys ([&] { return desk::key (keysym, modifiers); });
+  send_keys ([&] { return desktop::key (keysym, modifiers); });
 }
 
 std::string
@@ -221,14 +222,14 @@ restore_startup ()
   // A hold or a press that a test left ends as a user ends it; the server ignores the
   // release of a button that is not down.
   for (int button : { 1, 2, 3 })
-    desk::release_button (button);
+    desktop::release_button (button);
   EXPECT_TRUE (desk::wait_until ([] { return !state.eyedropper_active; }))
       << "a hold would not end";
   // The screen's far corner, off the window: no swatch or button is hovered.
   GdkWindow *root = gdk_get_default_root_window ();
   int scale = gdk_window_get_scale_factor (root);
-  desk::move_pointer (gdk_window_get_width (root) * scale - 1,
-                      gdk_window_get_height (root) * scale - 1);
+  desktop::move_pointer (gdk_window_get_width (root) * scale - 1,
+                         gdk_window_get_height (root) * scale - 1);
 
   if (palette_bytes () != startup_rest.palette)
     {
@@ -327,7 +328,7 @@ public:
         [] {
           GdkRectangle p = gui::screen_rect (state.preview_area);
           int s = gdk_window_get_scale_factor (gtk_widget_get_window (state.window));
-          return desk::pixel_at ((p.x + p.width / 2) * s, (p.y + p.height / 2) * s)
+          return desktop::pixel_at ((p.x + p.width / 2) * s, (p.y + p.height / 2) * s)
                  == gui::startup ().sliders;
         },
         10000))

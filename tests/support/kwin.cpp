@@ -315,6 +315,10 @@ key_code (const std::string &name)
     { "Down", KEY_DOWN },
     { "Home", KEY_HOME },
     { "End", KEY_END },
+    { "F4", KEY_F4 },
+    { "Shift_L", KEY_LEFTSHIFT },
+    { "Control_L", KEY_LEFTCTRL },
+    { "Alt_L", KEY_LEFTALT },
   };
   auto code = codes.find (name);
   if (code == codes.end ())
@@ -442,12 +446,18 @@ release_button (int button)
   send (org_kde_kwin_fake_input_button, button_code (button), WL_POINTER_BUTTON_STATE_RELEASED);
 }
 
-void
-key (const std::string &name)
+int
+key (const std::string &name, std::initializer_list<const char *> held)
 {
-  const uint32_t code = uint32_t (key_code (name));
-  send (org_kde_kwin_fake_input_keyboard_key, code, WL_KEYBOARD_KEY_STATE_PRESSED);
-  send (org_kde_kwin_fake_input_keyboard_key, code, WL_KEYBOARD_KEY_STATE_RELEASED);
+  std::vector<uint32_t> codes;
+  for (const char *m : held)
+    codes.push_back (uint32_t (key_code (m)));
+  codes.push_back (uint32_t (key_code (name)));
+  for (uint32_t code : codes)
+    send (org_kde_kwin_fake_input_keyboard_key, code, WL_KEYBOARD_KEY_STATE_PRESSED);
+  for (auto code = codes.rbegin (); code != codes.rend (); ++code)
+    send (org_kde_kwin_fake_input_keyboard_key, *code, WL_KEYBOARD_KEY_STATE_RELEASED);
+  return 2 * int (codes.size ());
 }
 
 bool

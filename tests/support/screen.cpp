@@ -1,4 +1,4 @@
-// The screen as a person at the desk sees it.
+// The screen of the X display, pixel by pixel.
 #include "screen.h"
 
 #include <X11/Xatom.h>
@@ -49,7 +49,9 @@ pixel_value_at (int x, int y)
 void
 wait_for_pixel (int x, int y, Rgb colour)
 {
-  if (!wait_until ([&] { return pixel_at (x, y) == colour; }, 2000))
+  if (!wait_until (
+          [&] { return pixel_value_at (x, y) == static_cast<long long> (pixel_of (colour)); },
+          2000))
     give_up ("(" + std::to_string (x) + "," + std::to_string (y) + ") never showed its colour");
 }
 
@@ -125,43 +127,6 @@ pattern_window (Rect where, const std::function<unsigned long (int, int)> &pixel
 
 } // namespace
 
-Rgb
-pixel_at (int x, int y)
-{
-  Display *dpy = display ();
-  XImage *image = XGetImage (dpy, DefaultRootWindow (dpy), x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image)
-    return { -1, -1, -1 };
-  Rgb c = colour_of (XGetPixel (image, 0, 0));
-  XDestroyImage (image);
-  return c;
-}
-
-Image
-capture (Rect area)
-{
-  Display *d = display ();
-  // Only what is on the screen can be read.
-  int screen_w = DisplayWidth (d, DefaultScreen (d)),
-      screen_h = DisplayHeight (d, DefaultScreen (d));
-  int x0 = std::max (area.x, 0), y0 = std::max (area.y, 0);
-  int x1 = std::min (area.x + area.width, screen_w), y1 = std::min (area.y + area.height, screen_h);
-  area = { x0, y0, std::max (x1 - x0, 0), std::max (y1 - y0, 0) };
-  Image image;
-  image.area = area;
-  if (area.width == 0 || area.height == 0)
-    return image;
-  XImage *x = XGetImage (d, DefaultRootWindow (d), area.x, area.y, unsigned (area.width),
-                         unsigned (area.height), AllPlanes, ZPixmap);
-  if (!x)
-    give_up ("cannot read the screen");
-  image.pixels.reserve (size_t (area.width) * size_t (area.height));
-  for (int y = 0; y < area.height; y++)
-    for (int px = 0; px < area.width; px++)
-      image.pixels.push_back (colour_of (XGetPixel (x, px, y)));
-  XDestroyImage (x);
-  return image;
-}
 std::vector<Rect>
 solid_areas (const Image &image, Rgb colour, int min_run)
 {
@@ -237,35 +202,42 @@ paint_root (Rgb colour)
                   DisplayHeight (dpy, DefaultScreen (dpy)) - 1, colour);
 }
 
-ColourWindow::ColourWindow (Rect where, Rgb colour, bool keep_above, bool managed)
+PixelWindow::PixelWindow (Rect where, Rgb colour, bool keep_above, bool managed)
 {
   XSetWindowAttributes attrs{};
   attrs.background_pixel = pixel_of (colour);
   id = create_window (where, CWBackPixel, attrs, managed, keep_above);
 }
 
-ColourWindow::ColourWindow (Rect where, const std::function<Rgb (int, int)> &colour)
+PixelWindow::PixelWindow (Rect where, const std::function<Rgb (int, int)> &colour)
     : id (pattern_window (where, [&colour] (int i, int j) { return pixel_of (colour (i, j)); }))
 {
 }
 
-ColourWindow::ColourWindow (Rect where, const std::vector<unsigned long> &pixels)
+PixelWindow::PixelWindow (Rect where, const std::vector<unsigned long> &pixels)
     : id (pattern_window (where, [&pixels, &where] (int i, int j) {
         return pixels[size_t (j) * size_t (where.width) + size_t (i)];
       }))
 {
 }
 
-ColourWindow::~ColourWindow ()
+PixelWindow::~PixelWindow ()
 {
   XDestroyWindow (display (), id);
   sync ();
 }
 
 void
-ColourWindow::raise () const
+PixelWindow::raise () const
 {
   XRaiseWindow (display (), id);
+  sync ();
+}
+
+void
+PixelWindow::set_title (const std::string &title) const
+{
+  XStoreName (display (), id, title.c_str ());
   sync ();
 }
 

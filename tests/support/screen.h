@@ -1,8 +1,10 @@
-// The screen as a person at the desk sees it: pixels read back from the root window, and
-// windows of the driver's own that show known colours.
+// The screen of the X display, pixel by pixel: rectangles and images of it, areas of one colour,
+// the root window's colour, and X windows of the driver's own that show known pixels. Reading
+// the screen, whichever the desktop, is desktop.h's capture and pixel_at.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "colour.h"
@@ -19,11 +21,8 @@ struct Rect
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-// The colour of one screen pixel; (-1, -1, -1) where it cannot be read.
-Rgb pixel_at (int x, int y);
-
-// Screen pixels of a rectangle, read back in one request; the part off the screen is cut
-// away (area tells what was read).
+// Screen pixels of a rectangle (desktop::capture); the part off the screen is cut away (area
+// tells what was read).
 struct Image
 {
   Rect area;
@@ -34,7 +33,6 @@ struct Image
     return pixels[size_t (y) * area.width + x];
   }
 };
-Image capture (Rect area);
 
 // Areas of the image filled solidly with one colour: connected pixels of that colour that lie
 // on horizontal and vertical runs of at least min_run pixels (text and edges do not count).
@@ -44,24 +42,28 @@ std::vector<Rect> solid_areas (const Image &image, Rgb colour, int min_run = 8);
 // Paints the root window with one colour (xsetroot -solid) and waits until it shows.
 void paint_root (Rgb colour);
 
-// A window of the driver's own that shows known colours, destroyed by the destructor.
-struct ColourWindow
+// An X window of the driver's own on $DISPLAY that shows known pixels, destroyed by the
+// destructor: what desktop::ColourWindow is made of on every desktop, and, on the plain X server,
+// the windows that no window manager places, patterns, and raw pixel values at any depth.
+struct PixelWindow
 {
   Xid id = 0;
   // Filled with one colour. A managed one is placed where asked by the window manager, above
   // the others with keep_above; an unmanaged one is placed by nobody but us.
-  ColourWindow (Rect where, Rgb colour, bool keep_above, bool managed = true);
+  PixelWindow (Rect where, Rgb colour, bool keep_above, bool managed = true);
   // Unmanaged and above the others, pixel (i, j) of colour (i, j); returns once the screen
   // shows it.
-  ColourWindow (Rect where, const std::function<Rgb (int, int)> &colour);
+  PixelWindow (Rect where, const std::function<Rgb (int, int)> &colour);
   // The same with pixel values of the screen's visual, row by row: a pattern on a screen of
   // any depth.
-  ColourWindow (Rect where, const std::vector<unsigned long> &pixels);
-  ~ColourWindow ();
+  PixelWindow (Rect where, const std::vector<unsigned long> &pixels);
+  ~PixelWindow ();
   // Back above whatever was mapped since.
   void raise () const;
-  ColourWindow (const ColourWindow &) = delete;
-  ColourWindow &operator= (const ColourWindow &) = delete;
+  // Its title (WM_NAME), by which a desktop's list of windows names it.
+  void set_title (const std::string &title) const;
+  PixelWindow (const PixelWindow &) = delete;
+  PixelWindow &operator= (const PixelWindow &) = delete;
 };
 
 } // namespace desk

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -241,13 +242,27 @@ release_button (int button)
   send_button (button, 0);
 }
 
-void
-key (const std::string &name)
+int
+key (const std::string &name, std::initializer_list<const char *> held)
 {
-  // wtype sends the key through a virtual keyboard of the compositor's seat and returns once
-  // the compositor has it.
-  if (!desk::run ({ "wtype", "-k", name }))
+  // wtype sends the keys through a virtual keyboard of the compositor's seat and returns once
+  // the compositor has them; it names the modifiers its own way.
+  static const std::map<std::string, std::string> modifiers
+      = { { "Shift_L", "shift" }, { "Control_L", "ctrl" }, { "Alt_L", "alt" } };
+  std::vector<std::string> args{ "wtype" }, releases;
+  for (const char *m : held)
+    {
+      auto modifier = modifiers.find (m);
+      if (modifier == modifiers.end ())
+        desk::give_up (std::string ("wtype has no modifier ") + m);
+      args.insert (args.end (), { "-M", modifier->second });
+      releases.insert (releases.begin (), { "-m", modifier->second });
+    }
+  args.insert (args.end (), { "-k", name });
+  args.insert (args.end (), releases.begin (), releases.end ());
+  if (!desk::run (args))
     desk::give_up ("wtype could not send the key " + name);
+  return 2 * int (held.size () + 1);
 }
 
 desk::Image

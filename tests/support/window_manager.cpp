@@ -189,9 +189,15 @@ wm_name (Xid w)
 std::vector<std::string>
 net_wm_state (Xid w)
 {
+  return atom_names (w, "_NET_WM_STATE");
+}
+
+std::vector<std::string>
+atom_names (Xid w, const char *name)
+{
   QuietErrors quiet;
   std::vector<std::string> names;
-  for (long a : long_items (w, "_NET_WM_STATE", XA_ATOM))
+  for (long a : long_items (w, name, XA_ATOM))
     {
       char *name = XGetAtomName (dpy (), Atom (a));
       if (name)
@@ -247,30 +253,26 @@ windows_of (pid_t pid, const std::string &title)
   return found;
 }
 
+std::vector<Xid>
+top_level_windows ()
+{
+  QuietErrors quiet;
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree (dpy (), DefaultRootWindow (dpy ()), &root, &parent, &children, &n))
+    return {};
+  std::vector<Xid> found (children, children + n);
+  if (children)
+    XFree (children);
+  return found;
+}
+
 Xid
 viewable_window_named (const std::string &title)
 {
   QuietErrors quiet;
   Xid w = find_named (DefaultRootWindow (dpy ()), title, 2);
   return w && is_viewable (w) ? w : 0;
-}
-
-Xid
-wait_for_managed_window (pid_t pid, const std::string &title, int timeout_ms)
-{
-  Xid found = 0;
-  wait_until (
-      [&] {
-        for (Xid w : managed_windows ())
-          if (window_pid (w) == pid && wm_name (w) == title && is_viewable (w))
-            {
-              found = w;
-              return true;
-            }
-        return false;
-      },
-      timeout_ms, "a shown window titled \"" + title + "\" of process " + std::to_string (pid));
-  return found;
 }
 
 Rect
@@ -301,20 +303,6 @@ void
 iconify (Xid w)
 {
   XIconifyWindow (dpy (), w, DefaultScreen (dpy ()));
-  XFlush (dpy ());
-}
-
-void
-request_close (Xid w)
-{
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w;
-  ev.xclient.message_type = atom ("WM_PROTOCOLS");
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = long (atom ("WM_DELETE_WINDOW"));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent (dpy (), w, False, NoEventMask, &ev);
   XFlush (dpy ());
 }
 

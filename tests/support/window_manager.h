@@ -1,5 +1,6 @@
-// The window manager's view of the X display, as pagers and task bars read it, and the
-// requests they send it.
+// The window manager's view of the X display, as pagers and task bars read it from the windows'
+// properties: what the X server's desktop (xserver.cpp) and the X11 windows of the others are
+// read with, and what a test of the program's own X properties checks.
 #pragma once
 
 #include <string>
@@ -18,6 +19,8 @@ long window_pid (Xid w);                       // _NET_WM_PID, -1 if unset
 std::string net_wm_name (Xid w);               // _NET_WM_NAME (UTF-8), "" if unset
 std::string wm_name (Xid w);                   // WM_NAME, "" if unset
 std::vector<std::string> net_wm_state (Xid w); // atom names in _NET_WM_STATE
+// The names of the atoms in any atom-list property (_NET_WM_WINDOW_TYPE); none if unset.
+std::vector<std::string> atom_names (Xid w, const char *name);
 long wm_state (Xid w);    // WM_STATE: 0 withdrawn, 1 normal, 3 iconic; -1 unset
 bool is_viewable (Xid w); // mapped, and all its ancestors too
 
@@ -25,6 +28,10 @@ bool is_viewable (Xid w); // mapped, and all its ancestors too
 // unset), for the properties above and the toolkit's own (_GTK_APPLICATION_ID, _NET_WM_ICON).
 std::string text_property (Xid w, const char *name);
 std::vector<long> long_property (Xid w, const char *name);
+
+// The root window's children, bottom first: frames of managed windows, and the windows no
+// window manager manages (menus, tooltips).
+std::vector<Xid> top_level_windows ();
 
 // Every window in the whole tree under the root (frames and their clients included) with
 // this _NET_WM_PID and this WM_NAME, mapped or not.
@@ -35,17 +42,13 @@ std::vector<Xid> windows_of (pid_t pid, const std::string &title);
 // so that it sees a new window as soon as the server maps it: for timing start-ups.
 Xid viewable_window_named (const std::string &title);
 
-// Waits for a window of the process with this title that the window manager manages and
-// shows; 0 if none came.
-Xid wait_for_managed_window (pid_t pid, const std::string &title, int timeout_ms = 10000);
-
 // A window's contents (without decorations) in root coordinates.
 Rect client_rect (Xid w);
 // The window with its decorations: the window manager's frame around it.
 Rect frame_rect (Xid w);
 
-// Requests to the window manager, as a pager or the title bar's buttons send them.
+// A request to the window manager, as a pager sends it (the desktop's own requests, moving,
+// activating, closing, are desktop.h's).
 void iconify (Xid w);
-void request_close (Xid w); // a WM_DELETE_WINDOW message, as the close button sends it
 
 } // namespace desk
