@@ -87,8 +87,9 @@ on_clipboard_owner_change (GtkClipboard *, GdkEvent *, gpointer)
     stop_lingering ();
 }
 
-// A clipboard manager that comes on the X server now takes the text as it would have at the
-// copy.
+// A clipboard manager that comes on the X server now is handed the text as it would have been
+// at the copy. The toolkit tells nothing of how the store went: a manager that answers
+// SAVE_TARGETS holds the text from then on, and the program need not stay for it.
 void
 on_manager_owner_change (GtkClipboard *, GdkEvent *, gpointer)
 {
