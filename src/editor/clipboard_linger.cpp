@@ -105,12 +105,12 @@ on_manager_appeared (GDBusConnection *, const gchar *, const gchar *, gpointer)
   linger.manager_on_bus = true;
 }
 
-// Without the manager the text would be lost at exit on any desktop: no reason to stay.
+// A program already serving its clipboard stays: without the manager, it is what keeps the
+// text pasteable, until another client copies. Only a later close is judged anew.
 void
 on_manager_vanished (GDBusConnection *, const gchar *, gpointer)
 {
   linger.manager_on_bus = false;
-  stop_lingering ();
 }
 
 void
