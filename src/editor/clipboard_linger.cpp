@@ -34,12 +34,19 @@ manager_selection ()
   return gdk_atom_intern_static_string ("CLIPBOARD_MANAGER");
 }
 
-// Xwayland names its outputs "XWAYLAND0" and on, which the toolkit reports as the monitor's
-// model; an X server of its own never does.
+// Xwayland from 23.1 on has an extension of that name. Before it (Debian 12 has 22.1) only its
+// outputs' names tell, "XWAYLAND0" and on, which the toolkit reports as the monitor's model; an
+// X server of its own has neither.
 bool
 on_xwayland (GdkDisplay *display)
 {
-  if (!GDK_IS_X11_DISPLAY (display) || gdk_display_get_n_monitors (display) < 1)
+  if (!GDK_IS_X11_DISPLAY (display))
+    return false;
+  int opcode, first_event, first_error;
+  if (XQueryExtension (gdk_x11_display_get_xdisplay (display), "XWAYLAND", &opcode, &first_event,
+                       &first_error))
+    return true;
+  if (gdk_display_get_n_monitors (display) < 1)
     return false;
   const char *model = gdk_monitor_get_model (gdk_display_get_monitor (display, 0));
   return model && std::string_view (model).starts_with ("XWAYLAND");
