@@ -45,7 +45,7 @@ build_channel_row (GtkWidget *slider_box, const char *label_text, const char *ch
   gtk_widget_set_size_request (label, 20, -1);
   pack (row, label, FALSE);
 
-  slider = channel_slider_new (GTK_ORIENTATION_HORIZONTAL, 0.0, 255.0, 1.0);
+  slider = channel_slider_new ();
   gtk_scale_set_value_pos (GTK_SCALE (slider), GTK_POS_LEFT);
   gtk_scale_set_digits (GTK_SCALE (slider), 0);
   gtk_widget_set_size_request (slider, 200, -1);
