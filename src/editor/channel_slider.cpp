@@ -39,31 +39,6 @@ channel_slider_accessible_init (ChannelSliderAccessible *)
 {
 }
 
-struct ChannelSlider
-{
-  GtkScale parent;
-};
-
-struct ChannelSliderClass
-{
-  GtkScaleClass parent_class;
-};
-
-G_DEFINE_TYPE (ChannelSlider, channel_slider, GTK_TYPE_SCALE)
-
-void
-channel_slider_class_init (ChannelSliderClass *klass)
-{
-  GtkWidgetClass *widget_class = GTK_WIDGET_CLASS (klass);
-  gtk_widget_class_set_accessible_type (widget_class, channel_slider_accessible_get_type ());
-  give_kept_texts_to_accessible (widget_class);
-}
-
-void
-channel_slider_init (ChannelSlider *)
-{
-}
-
 } // namespace
 
 GtkWidget *
@@ -71,6 +46,8 @@ channel_slider_new ()
 {
   // The adjustment gtk_scale_new_with_range (0, 255, 1) makes: page step ten steps, no page size.
   GtkAdjustment *adjustment = gtk_adjustment_new (0, 0, 255, 1, 10, 0);
-  return GTK_WIDGET (g_object_new (channel_slider_get_type (), "orientation",
-                                   GTK_ORIENTATION_HORIZONTAL, "adjustment", adjustment, nullptr));
+  static const GType type
+      = named_widget_type ("ChannelSlider", GTK_TYPE_SCALE, channel_slider_accessible_get_type ());
+  return GTK_WIDGET (g_object_new (type, "orientation", GTK_ORIENTATION_HORIZONTAL, "adjustment",
+                                   adjustment, nullptr));
 }
