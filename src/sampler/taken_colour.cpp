@@ -6,6 +6,7 @@
 #include "announce.h"
 #include "app/state.h"
 #include "editor/channels.h"
+#include "editor/current_colour.h"
 #include "palette/swatches.h"
 
 void
