@@ -161,7 +161,7 @@ activate (GtkApplication *app, gpointer)
     }
   g_signal_connect (state.window, "button-release-event", G_CALLBACK (on_button_release), nullptr);
   g_signal_connect (state.window, "motion-notify-event", G_CALLBACK (on_motion_notify), nullptr);
-  g_signal_connect (state.window, "destroy", G_CALLBACK (on_window_destroy), nullptr);
+  g_signal_connect (state.window, "destroy", G_CALLBACK (on_window_destroy_end_pick), nullptr);
   g_signal_connect (state.window, "destroy", G_CALLBACK (gtk_widget_destroyed), &state.window);
   keep_clipboard_after_close (app, state.window);
   gtk_widget_add_events (state.window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK);
