@@ -362,8 +362,15 @@ TEST (Window, NamesEachControlWhenItsAccessibleIsMadeAndMakesNoneAtStartUp)
       AtkObject *accessible = gtk_widget_get_accessible (c.widget);
       EXPECT_STREQ (atk_object_get_name (accessible), c.name);
       EXPECT_EQ (atk_object_get_role (accessible), c.role);
-      // Asked again, the same object, named once.
+      // Asked again, the same object, not named again: every naming after the first is told.
+      int namings = 0;
+      gulong counter = g_signal_connect (
+          accessible, "notify::accessible-name",
+          G_CALLBACK (+[] (GObject *, GParamSpec *, gpointer n) { ++*static_cast<int *> (n); }),
+          &namings);
       EXPECT_EQ (gtk_widget_get_accessible (c.widget), accessible);
+      EXPECT_EQ (namings, 0) << "named again when asked again";
+      g_signal_handler_disconnect (accessible, counter);
     }
   // A swatch's description is its colour as the decimal readout shows it: the palette's
   // default grey, 0.5 in each channel, is 127.
