@@ -43,6 +43,18 @@ pasted (const std::optional<std::string> &text)
   return text ? "\"" + *text + "\"" : "nothing";
 }
 
+// Windows of the test's own paste the text, as other programs would: an X11 one, a Wayland one.
+void
+expect_pasted_in (const std::string &wanted, const std::vector<bool> &x11_windows = { true, false })
+{
+  for (bool x11 : x11_windows)
+    {
+      SCOPED_TRACE (x11 ? "pasted in an X11 window" : "pasted in a Wayland window");
+      std::optional<std::string> text = desktop::paste_in_window (x11);
+      EXPECT_EQ (text, wanted) << "pasted " << pasted (text);
+    }
+}
+
 // The program with swatch 3 current, its hexadecimal readout copied with a click on its button.
 struct Session : pick::Session
 {
@@ -88,12 +100,7 @@ TEST (DesktopClipboard, CopiedTextOutlivesTheWindowForX11AndWaylandPrograms)
       EXPECT_TRUE (s.program.wait_exit (desktop::deadline_ms))
           << "the program still runs after its window closed";
     }
-  for (bool x11 : { true, false })
-    {
-      SCOPED_TRACE (x11 ? "pasted in an X11 window" : "pasted in a Wayland window");
-      std::optional<std::string> text = desktop::paste_in_window (x11);
-      EXPECT_EQ (text, chosen_hex) << "pasted " << pasted (text);
-    }
+  expect_pasted_in (chosen_hex);
   EXPECT_EQ (s.program.stderr_text (), "") << "the program printed";
 }
 
@@ -115,12 +122,7 @@ TEST (DesktopClipboard, WithAClipboardManagerOnTheXServerTheProgramEndsWithItsWi
   ASSERT_TRUE (s.close ());
   EXPECT_TRUE (s.program.wait_exit (desktop::deadline_ms))
       << "the program still runs after its window closed";
-  for (bool x11 : { true, false })
-    {
-      SCOPED_TRACE (x11 ? "pasted in an X11 window" : "pasted in a Wayland window");
-      std::optional<std::string> text = desktop::paste_in_window (x11);
-      EXPECT_EQ (text, chosen_hex) << "pasted " << pasted (text);
-    }
+  expect_pasted_in (chosen_hex);
 }
 
 // A clipboard manager that comes on the X server while the program serves its clipboard is
@@ -144,12 +146,7 @@ TEST (DesktopClipboard, AClipboardManagerThatComesAfterTheCloseTakesTheText)
   std::vector<bool> paste_windows = { true };
   if (desktop_keeps_the_text ())
     paste_windows.push_back (false);
-  for (bool x11 : paste_windows)
-    {
-      SCOPED_TRACE (x11 ? "pasted in an X11 window" : "pasted in a Wayland window");
-      std::optional<std::string> text = desktop::paste_in_window (x11);
-      EXPECT_EQ (text, chosen_hex) << "pasted " << pasted (text);
-    }
+  expect_pasted_in (chosen_hex, paste_windows);
 }
 
 // Whatever keeps the text, nothing of the program is left once another program has copied.
