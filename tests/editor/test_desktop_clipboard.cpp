@@ -195,15 +195,22 @@ TEST (DesktopClipboard, AStartAfterTheWindowClosedShowsAWorkingWindow)
   ASSERT_TRUE (rgb && copy && swatch) << "the new window's controls never showed";
   EXPECT_EQ (rgb.text (), "128,128,128") << "the new window does not start as the first did";
   const std::string wanted = expected::rgb_readout (desk::distinct_palette_colour (7));
-  for (int tries = 0; tries < 3 && rgb.text () != wanted; tries++)
-    {
-      // Its first place may be one it had before the desktop placed it.
-      if (std::optional<desktop::Window> now = desktop::window (w->id))
+  // The window's first place may be one it had before the desktop placed it: the click waits
+  // until the desktop has made it the active window and the swatch has its size, and through
+  // Xwayland until the toolkit's place of the swatch on the screen is where the desktop shows it.
+  ASSERT_TRUE (desk::wait_until (
+      [&] {
+        std::optional<desktop::Window> now = desktop::window (w->id);
+        if (!now || !now->active || swatch.extents_in_window ().width <= 0)
+          return false;
         w = now;
-      desktop::click (*w, swatch);
-      desk::wait_until ([&] { return rgb.text () == wanted; }, 3000);
-    }
-  ASSERT_EQ (rgb.text (), wanted) << "a click on swatch 7 in the new window did nothing";
+        desk::Rect shown = desktop::on_screen (*w, swatch), known = swatch.extents ();
+        return !w->x11 || (shown.x == known.x && shown.y == known.y);
+      },
+      desktop::deadline_ms, "the new window placed"));
+  desktop::click (*w, swatch);
+  ASSERT_TRUE (desk::wait_until ([&] { return rgb.text () == wanted; }))
+      << "a click on swatch 7 in the new window did nothing: " << rgb.text ();
   desktop::click (*w, copy);
   std::optional<std::string> text = desktop::paste_in_window (true);
   EXPECT_EQ (text, wanted) << "pasted " << pasted (text);
