@@ -12,6 +12,7 @@
 #include "desktop.h"
 #include "display.h"
 #include "editor/channels.h"
+#include "editor/current_colour.h"
 #include "program.h"
 #include "sampler/pointer_sample.h"
 #include "window.h"

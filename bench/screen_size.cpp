@@ -24,6 +24,7 @@
 #include "app/state.h"
 #include "display.h"
 #include "editor/channels.h"
+#include "editor/current_colour.h"
 #include "held.h"
 #include "program.h"
 #include "sampler/pointer_sample.h"

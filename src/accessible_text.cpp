@@ -63,61 +63,13 @@ get_accessible_with_kept_texts (GtkWidget *widget)
   return accessible;
 }
 
-struct NamedEntry
-{
-  GtkEntry parent;
-};
-struct NamedEntryClass
-{
-  GtkEntryClass parent_class;
-};
-G_DEFINE_TYPE (NamedEntry, named_entry, GTK_TYPE_ENTRY)
 void
-named_entry_class_init (NamedEntryClass *klass)
+named_widget_class_init (gpointer klass, gpointer accessible_type)
 {
-  give_kept_texts_to_accessible (GTK_WIDGET_CLASS (klass));
-}
-void
-named_entry_init (NamedEntry *)
-{
-}
-
-struct NamedButton
-{
-  GtkButton parent;
-};
-struct NamedButtonClass
-{
-  GtkButtonClass parent_class;
-};
-G_DEFINE_TYPE (NamedButton, named_button, GTK_TYPE_BUTTON)
-void
-named_button_class_init (NamedButtonClass *klass)
-{
-  give_kept_texts_to_accessible (GTK_WIDGET_CLASS (klass));
-}
-void
-named_button_init (NamedButton *)
-{
-}
-
-struct NamedDrawingArea
-{
-  GtkDrawingArea parent;
-};
-struct NamedDrawingAreaClass
-{
-  GtkDrawingAreaClass parent_class;
-};
-G_DEFINE_TYPE (NamedDrawingArea, named_drawing_area, GTK_TYPE_DRAWING_AREA)
-void
-named_drawing_area_class_init (NamedDrawingAreaClass *klass)
-{
-  give_kept_texts_to_accessible (GTK_WIDGET_CLASS (klass));
-}
-void
-named_drawing_area_init (NamedDrawingArea *)
-{
+  GtkWidgetClass *widget_class = GTK_WIDGET_CLASS (klass);
+  if (accessible_type)
+    gtk_widget_class_set_accessible_type (widget_class, GPOINTER_TO_SIZE (accessible_type));
+  give_kept_texts_to_accessible (widget_class);
 }
 
 } // namespace
@@ -152,20 +104,36 @@ give_kept_texts_to_accessible (GtkWidgetClass *widget_class)
   widget_class->get_accessible = get_accessible_with_kept_texts;
 }
 
+GType
+named_widget_type (const char *name, GType parent, GType accessible_type)
+{
+  GTypeQuery query;
+  g_type_query (parent, &query);
+  GTypeInfo info{};
+  info.class_size = guint16 (query.class_size);
+  info.class_init = named_widget_class_init;
+  info.class_data = GSIZE_TO_POINTER (accessible_type);
+  info.instance_size = guint16 (query.instance_size);
+  return g_type_register_static (parent, name, &info, GTypeFlags (0));
+}
+
 GtkWidget *
 named_entry_new ()
 {
-  return GTK_WIDGET (g_object_new (named_entry_get_type (), nullptr));
+  static const GType type = named_widget_type ("NamedEntry", GTK_TYPE_ENTRY);
+  return GTK_WIDGET (g_object_new (type, nullptr));
 }
 
 GtkWidget *
 named_button_new_with_label (const char *label)
 {
-  return GTK_WIDGET (g_object_new (named_button_get_type (), "label", label, nullptr));
+  static const GType type = named_widget_type ("NamedButton", GTK_TYPE_BUTTON);
+  return GTK_WIDGET (g_object_new (type, "label", label, nullptr));
 }
 
 GtkWidget *
 named_drawing_area_new ()
 {
-  return GTK_WIDGET (g_object_new (named_drawing_area_get_type (), nullptr));
+  static const GType type = named_widget_type ("NamedDrawingArea", GTK_TYPE_DRAWING_AREA);
+  return GTK_WIDGET (g_object_new (type, nullptr));
 }

@@ -20,6 +20,11 @@ AtkObject *made_accessible (GtkWidget *widget);
 // then given the texts kept on the widget.
 void give_kept_texts_to_accessible (GtkWidgetClass *widget_class);
 
+// A subtype of a widget type, with nothing of its own but its accessibles: made as
+// accessible_type (as the parent type makes them when none is given), then given the texts
+// kept on the widget.
+GType named_widget_type (const char *name, GType parent, GType accessible_type = G_TYPE_INVALID);
+
 // An entry, a button with a label and a drawing area as GTK makes them, whose accessibles are
 // given the texts kept on them.
 GtkWidget *named_entry_new ();

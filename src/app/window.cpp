@@ -45,7 +45,7 @@ build_channel_row (GtkWidget *slider_box, const char *label_text, const char *ch
   gtk_widget_set_size_request (label, 20, -1);
   pack (row, label, FALSE);
 
-  slider = channel_slider_new (GTK_ORIENTATION_HORIZONTAL, 0.0, 255.0, 1.0);
+  slider = channel_slider_new ();
   gtk_scale_set_value_pos (GTK_SCALE (slider), GTK_POS_LEFT);
   gtk_scale_set_digits (GTK_SCALE (slider), 0);
   gtk_widget_set_size_request (slider, 200, -1);
@@ -161,7 +161,7 @@ activate (GtkApplication *app, gpointer)
     }
   g_signal_connect (state.window, "button-release-event", G_CALLBACK (on_button_release), nullptr);
   g_signal_connect (state.window, "motion-notify-event", G_CALLBACK (on_motion_notify), nullptr);
-  g_signal_connect (state.window, "destroy", G_CALLBACK (on_window_destroy), nullptr);
+  g_signal_connect (state.window, "destroy", G_CALLBACK (on_window_destroy_end_pick), nullptr);
   g_signal_connect (state.window, "destroy", G_CALLBACK (gtk_widget_destroyed), &state.window);
   keep_clipboard_after_close (app, state.window);
   gtk_widget_add_events (state.window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK);

@@ -9,10 +9,11 @@ set_window_icon (GtkWindow *window)
   GList *images = nullptr;
   for (const WindowIconImage &image : window_icon_images)
     {
-      // The pixbuf reads the built-in pixels in place; the window keeps it.
-      GdkPixbuf *pixbuf
-          = gdk_pixbuf_new_from_data (image.rgba, GDK_COLORSPACE_RGB, TRUE, 8, image.size,
-                                      image.size, image.size * 4, nullptr, nullptr);
+      // The pixbuf reads the built-in pixels in place, as read-only bytes; the window keeps it.
+      GBytes *pixels = g_bytes_new_static (image.rgba, gsize (image.size) * image.size * 4);
+      GdkPixbuf *pixbuf = gdk_pixbuf_new_from_bytes (pixels, GDK_COLORSPACE_RGB, TRUE, 8,
+                                                     image.size, image.size, image.size * 4);
+      g_bytes_unref (pixels);
       images = g_list_append (images, pixbuf);
     }
   gtk_window_set_icon_list (window, images);

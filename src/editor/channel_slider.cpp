@@ -1,8 +1,6 @@
 // A channel's slider, whose accessible says its value once.
 #include "editor/channel_slider.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <gtk/gtk-a11y.h>
 
 #include "accessible_text.h"
@@ -41,40 +39,15 @@ channel_slider_accessible_init (ChannelSliderAccessible *)
 {
 }
 
-struct ChannelSlider
-{
-  GtkScale parent;
-};
-
-struct ChannelSliderClass
-{
-  GtkScaleClass parent_class;
-};
-
-G_DEFINE_TYPE (ChannelSlider, channel_slider, GTK_TYPE_SCALE)
-
-void
-channel_slider_class_init (ChannelSliderClass *klass)
-{
-  GtkWidgetClass *widget_class = GTK_WIDGET_CLASS (klass);
-  gtk_widget_class_set_accessible_type (widget_class, channel_slider_accessible_get_type ());
-  give_kept_texts_to_accessible (widget_class);
-}
-
-void
-channel_slider_init (ChannelSlider *)
-{
-}
-
 } // namespace
 
 GtkWidget *
-channel_slider_new (GtkOrientation orientation, double min, double max, double step)
+channel_slider_new ()
 {
-  // The adjustment gtk_scale_new_with_range makes: page step ten steps, no page size; and its
-  // digits, none for a whole step.
-  GtkAdjustment *adjustment = gtk_adjustment_new (min, min, max, step, 10 * step, 0);
-  int digits = (fabs (step) >= 1.0 || step == 0.0) ? 0 : abs (int (floor (log10 (fabs (step)))));
-  return GTK_WIDGET (g_object_new (channel_slider_get_type (), "orientation", orientation,
-                                   "adjustment", adjustment, "digits", digits, nullptr));
+  // The adjustment gtk_scale_new_with_range (0, 255, 1) makes: page step ten steps, no page size.
+  GtkAdjustment *adjustment = gtk_adjustment_new (0, 0, 255, 1, 10, 0);
+  static const GType type
+      = named_widget_type ("ChannelSlider", GTK_TYPE_SCALE, channel_slider_accessible_get_type ());
+  return GTK_WIDGET (g_object_new (type, "orientation", GTK_ORIENTATION_HORIZONTAL, "adjustment",
+                                   adjustment, nullptr));
 }

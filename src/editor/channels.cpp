@@ -7,6 +7,7 @@
 
 #include "app/state.h"
 #include "editor/channel_text.h"
+#include "editor/current_colour.h"
 #include "editor/display.h"
 
 namespace

@@ -3,8 +3,6 @@
 
 #include <gtk/gtk.h>
 
-#include "editor/current_colour.h"
-
 // Makes a colour current (each value brought into 0..255) and refreshes everything.
 void set_sliders_from_colour (gint r, gint g, gint b);
 

@@ -34,12 +34,19 @@ manager_selection ()
   return gdk_atom_intern_static_string ("CLIPBOARD_MANAGER");
 }
 
-// Xwayland names its outputs "XWAYLAND0" and on, which the toolkit reports as the monitor's
-// model; an X server of its own never does.
+// Xwayland from 23.1 on has an extension of that name. Before it (Debian 12 has 22.1) only its
+// outputs' names tell, "XWAYLAND0" and on, which the toolkit reports as the monitor's model; an
+// X server of its own has neither.
 bool
 on_xwayland (GdkDisplay *display)
 {
-  if (!GDK_IS_X11_DISPLAY (display) || gdk_display_get_n_monitors (display) < 1)
+  if (!GDK_IS_X11_DISPLAY (display))
+    return false;
+  int opcode, first_event, first_error;
+  if (XQueryExtension (gdk_x11_display_get_xdisplay (display), "XWAYLAND", &opcode, &first_event,
+                       &first_error))
+    return true;
+  if (gdk_display_get_n_monitors (display) < 1)
     return false;
   const char *model = gdk_monitor_get_model (gdk_display_get_monitor (display, 0));
   return model && std::string_view (model).starts_with ("XWAYLAND");
@@ -87,8 +94,9 @@ on_clipboard_owner_change (GtkClipboard *, GdkEvent *, gpointer)
     stop_lingering ();
 }
 
-// A clipboard manager that comes on the X server now takes the text as it would have at the
-// copy.
+// A clipboard manager that comes on the X server now is handed the text as it would have been
+// at the copy. The toolkit tells nothing of how the store went: a manager that answers
+// SAVE_TARGETS holds the text from then on, and the program need not stay for it.
 void
 on_manager_owner_change (GtkClipboard *, GdkEvent *, gpointer)
 {
@@ -104,12 +112,12 @@ on_manager_appeared (GDBusConnection *, const gchar *, const gchar *, gpointer)
   linger.manager_on_bus = true;
 }
 
-// Without the manager the text would be lost at exit on any desktop: no reason to stay.
+// A program already serving its clipboard stays: without the manager, it is what keeps the
+// text pasteable, until another client copies. Only a later close is judged anew.
 void
 on_manager_vanished (GDBusConnection *, const gchar *, gpointer)
 {
   linger.manager_on_bus = false;
-  stop_lingering ();
 }
 
 void

@@ -8,6 +8,7 @@
 #include "app/state.h"
 #include "colour.h"
 #include "editor/channels.h"
+#include "editor/current_colour.h"
 #include "palette/palette_file.h"
 #include "palette/swatch_button.h"
 #include "palette/swatch_focus.h"

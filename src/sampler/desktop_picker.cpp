@@ -64,7 +64,7 @@ on_eyedropper_clicked_for_desktop_picker (GtkButton *, gpointer)
 }
 
 void
-on_window_destroy (GtkWidget *, gpointer)
+on_window_destroy_end_pick (GtkWidget *, gpointer)
 {
   cancel_portal_pick_at_exit ();
 }

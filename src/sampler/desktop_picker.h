@@ -12,4 +12,4 @@ gboolean on_eyedropper_press_for_desktop_picker (GtkWidget *widget, GdkEventButt
 // ends the one under way.
 void on_eyedropper_clicked_for_desktop_picker (GtkButton *button, gpointer user_data);
 // A pick still pending when the window goes is closed: its answer, if any, changes nothing.
-void on_window_destroy (GtkWidget *widget, gpointer user_data);
+void on_window_destroy_end_pick (GtkWidget *widget, gpointer user_data);

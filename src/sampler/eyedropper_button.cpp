@@ -42,38 +42,14 @@ eyedropper_accessible_init (EyedropperAccessible *)
 {
 }
 
-struct EyedropperButton
-{
-  GtkButton parent;
-};
-
-struct EyedropperButtonClass
-{
-  GtkButtonClass parent_class;
-};
-
-G_DEFINE_TYPE (EyedropperButton, eyedropper_button, GTK_TYPE_BUTTON)
-
-void
-eyedropper_button_class_init (EyedropperButtonClass *klass)
-{
-  GtkWidgetClass *widget_class = GTK_WIDGET_CLASS (klass);
-  gtk_widget_class_set_accessible_type (widget_class, eyedropper_accessible_get_type ());
-  give_kept_texts_to_accessible (widget_class);
-}
-
-void
-eyedropper_button_init (EyedropperButton *)
-{
-}
-
 } // namespace
 
 GtkWidget *
 eyedropper_button_new ()
 {
-  GtkWidget *button = GTK_WIDGET (
-      g_object_new (eyedropper_button_get_type (), "label", eyedropper_idle_label, nullptr));
+  static const GType type
+      = named_widget_type ("EyedropperButton", GTK_TYPE_BUTTON, eyedropper_accessible_get_type ());
+  GtkWidget *button = GTK_WIDGET (g_object_new (type, "label", eyedropper_idle_label, nullptr));
   // Its tooltip is for the mouse only.
   set_accessible_description (button,
                               "Space or Enter takes the colour under the pointer, or from the "

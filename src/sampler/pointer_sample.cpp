@@ -25,12 +25,9 @@ colour_at_pointer ()
   return root_pixel_at (root, px, py, scale);
 }
 
-bool
+void
 sample_colour_at_pointer ()
 {
-  std::optional<Rgb> colour = colour_at_pointer ();
-  if (!colour)
-    return false;
-  set_sliders_from_colour (colour->r, colour->g, colour->b);
-  return true;
+  if (std::optional<Rgb> colour = colour_at_pointer ())
+    set_sliders_from_colour (colour->r, colour->g, colour->b);
 }

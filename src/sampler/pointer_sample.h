@@ -10,5 +10,5 @@
 std::optional<Rgb> colour_at_pointer ();
 
 // Makes the colour of the screen pixel under the pointer current; a failed read changes
-// nothing and gives false.
-bool sample_colour_at_pointer ();
+// nothing.
+void sample_colour_at_pointer ();

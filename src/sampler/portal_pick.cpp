@@ -28,7 +28,7 @@ enum class Stage
   getting_bus,  // the session bus is on its way
   preparing,    // waiting for the window's handle
   call_out,     // PickColor sent, its reply not yet here
-  answered,     // the Response came before the reply, which now only frees it
+  answered,     // ended (a Response, or closed) before the reply, which now only frees it
   request_made, // the portal has named the request; a Response ends it
 };
 
@@ -169,8 +169,8 @@ on_pick_color_returned (GObject *source, GAsyncResult *result, gpointer user_dat
   if (p != pending)
     {
       // Cancelled while the call was out: the request it made, if any, is closed now. One
-      // that has answered already has ended.
-      if (!handle.empty () && p->stage != Stage::answered)
+      // that has answered, or was closed on its token's path as the window went, has ended.
+      if (!handle.empty () && (p->stage != Stage::answered || handle != p->path))
         send_close (p, handle);
       release (p);
       return;
@@ -411,9 +411,16 @@ cancel_portal_pick ()
 void
 cancel_portal_pick_at_exit ()
 {
-  // The process ends with its window, before a reply still owed can be handled: such a request
-  // is closed on the path its token fixed, which the portal gave it before replying.
+  // The window goes, and the process may end before a reply still owed is handled (or live on,
+  // serving the clipboard): such a request is closed now on the path its token fixed, which the
+  // portal gave it before replying, and its reply, should it come, only frees it.
   if (pending && pending->stage == Stage::call_out)
-    send_close (pending, pending->path);
+    {
+      PortalPick *p = std::exchange (pending, nullptr);
+      send_close (p, p->path);
+      stop_listening (p);
+      p->stage = Stage::answered;
+      return;
+    }
   cancel_portal_pick ();
 }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "app/state.h"
 #include "gui.h"
+#include "oracles.h"
 #include "screen.h"
 #include "waiting.h"
 
@@ -362,8 +364,15 @@ TEST (Window, NamesEachControlWhenItsAccessibleIsMadeAndMakesNoneAtStartUp)
       AtkObject *accessible = gtk_widget_get_accessible (c.widget);
       EXPECT_STREQ (atk_object_get_name (accessible), c.name);
       EXPECT_EQ (atk_object_get_role (accessible), c.role);
-      // Asked again, the same object, named once.
+      // Asked again, the same object, not named again: every naming after the first is told.
+      int namings = 0;
+      gulong counter = g_signal_connect (
+          accessible, "notify::accessible-name",
+          G_CALLBACK (+[] (GObject *, GParamSpec *, gpointer n) { ++*static_cast<int *> (n); }),
+          &namings);
       EXPECT_EQ (gtk_widget_get_accessible (c.widget), accessible);
+      EXPECT_EQ (namings, 0) << "named again when asked again";
+      g_signal_handler_disconnect (accessible, counter);
     }
   // A swatch's description is its colour as the decimal readout shows it: the palette's
   // default grey, 0.5 in each channel, is 127.
@@ -392,4 +401,84 @@ TEST (Window, EveryWidgetShown)
         for (GtkWidget *c : children_of (w))
           pending.push_back (c);
     }
+}
+
+// The notifications told, in order: each as its accessible parent at the time.
+struct NoticeLog
+{
+  std::vector<std::pair<std::string, AtkObject *>> told;
+  guint signal = g_signal_lookup ("state-change", ATK_TYPE_OBJECT);
+  gulong hook = g_signal_add_emission_hook (
+      signal, 0,
+      [] (GSignalInvocationHint *, guint, const GValue *values, gpointer self) -> gboolean {
+        AtkObject *object = ATK_OBJECT (g_value_get_object (&values[0]));
+        if (atk_object_get_role (object) == ATK_ROLE_NOTIFICATION)
+          static_cast<NoticeLog *> (self)->told.emplace_back (atk_object_get_name (object),
+                                                              atk_object_get_parent (object));
+        return TRUE;
+      },
+      this, nullptr);
+  NoticeLog () = default;
+  NoticeLog (const NoticeLog &) = delete;
+  NoticeLog &operator= (const NoticeLog &) = delete;
+  ~NoticeLog () { g_signal_remove_emission_hook (signal, hook); }
+};
+
+// The window's style providers, each read as null once it is gone.
+struct WeakProviders
+{
+  std::array<GtkCssProvider *, swatch_count + 1> providers{};
+
+  WeakProviders ()
+  {
+    std::copy (state.swatch_providers.begin (), state.swatch_providers.end (), providers.begin ());
+    providers.back () = state.preview_provider;
+    for (GtkCssProvider *&p : providers)
+      if (p)
+        g_object_add_weak_pointer (G_OBJECT (p), reinterpret_cast<gpointer *> (&p));
+  }
+  WeakProviders (const WeakProviders &) = delete;
+  WeakProviders &operator= (const WeakProviders &) = delete;
+  ~WeakProviders ()
+  {
+    for (GtkCssProvider *&p : providers)
+      if (p)
+        g_object_remove_weak_pointer (G_OBJECT (p), reinterpret_cast<gpointer *> (&p));
+  }
+};
+
+// A start while the program serves its clipboard after its window closed runs activate again:
+// the new window works as the first did, nothing of the old one is kept, and announcements
+// are told as the new window's.
+TEST (Window, BuiltAgainAfterItsWindowClosedWorksAndKeepsNothingOfTheOld)
+{
+  NoticeLog notices;
+  // The old window has announced once, so that it has a notice of its own.
+  gui::click (state.swatch_buttons[2]);
+  ASSERT_TRUE (desk::wait_until ([&] { return !notices.told.empty (); }))
+      << "the old window announced nothing";
+  ASSERT_EQ (notices.told.size (), 1u);
+  EXPECT_EQ (notices.told[0].second, gtk_widget_get_accessible (state.window));
+
+  WeakProviders old;
+  for (GtkCssProvider *p : old.providers)
+    ASSERT_TRUE (p) << "a widget of the window without its provider";
+
+  ASSERT_NO_FATAL_FAILURE (gui::build_window_again ());
+
+  for (size_t i = 0; i < old.providers.size (); i++)
+    EXPECT_EQ (old.providers[i], nullptr) << "provider " << i << " of the old window is kept";
+
+  gtk_range_set_value (GTK_RANGE (state.slider_r), 10);
+  Rgb wanted = gui::startup ().sliders;
+  wanted.r = 10;
+  EXPECT_EQ (gui::text_of (state.rgb_output), expected::rgb_readout (wanted));
+  EXPECT_EQ (gui::text_of (state.hex_output), expected::hex_readout (wanted));
+
+  gui::click (state.swatch_buttons[4]);
+  ASSERT_TRUE (desk::wait_until ([&] { return notices.told.size () > 1; }))
+      << "no announcement from the new window";
+  ASSERT_EQ (notices.told.size (), 2u);
+  EXPECT_EQ (notices.told[1].second, gtk_widget_get_accessible (state.window))
+      << "announced as the old window's";
 }

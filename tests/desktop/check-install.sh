@@ -33,7 +33,7 @@ check () {
   if [ "$1" = 0 ]; then echo "ok: $2"; else echo "FAIL: $2"; status=1; fi
 }
 
-binary= desktop_entry= metainfo=
+binary='' desktop_entry='' metainfo=''
 for path in "$@"; do
   case "$path" in
     */bin/*) binary=$path ;;

@@ -43,6 +43,18 @@ pasted (const std::optional<std::string> &text)
   return text ? "\"" + *text + "\"" : "nothing";
 }
 
+// Windows of the test's own paste the text, as other programs would: an X11 one, a Wayland one.
+void
+expect_pasted_in (const std::string &wanted, const std::vector<bool> &x11_windows = { true, false })
+{
+  for (bool x11 : x11_windows)
+    {
+      SCOPED_TRACE (x11 ? "pasted in an X11 window" : "pasted in a Wayland window");
+      std::optional<std::string> text = desktop::paste_in_window (x11);
+      EXPECT_EQ (text, wanted) << "pasted " << pasted (text);
+    }
+}
+
 // The program with swatch 3 current, its hexadecimal readout copied with a click on its button.
 struct Session : pick::Session
 {
@@ -88,12 +100,7 @@ TEST (DesktopClipboard, CopiedTextOutlivesTheWindowForX11AndWaylandPrograms)
       EXPECT_TRUE (s.program.wait_exit (desktop::deadline_ms))
           << "the program still runs after its window closed";
     }
-  for (bool x11 : { true, false })
-    {
-      SCOPED_TRACE (x11 ? "pasted in an X11 window" : "pasted in a Wayland window");
-      std::optional<std::string> text = desktop::paste_in_window (x11);
-      EXPECT_EQ (text, chosen_hex) << "pasted " << pasted (text);
-    }
+  expect_pasted_in (chosen_hex);
   EXPECT_EQ (s.program.stderr_text (), "") << "the program printed";
 }
 
@@ -115,12 +122,7 @@ TEST (DesktopClipboard, WithAClipboardManagerOnTheXServerTheProgramEndsWithItsWi
   ASSERT_TRUE (s.close ());
   EXPECT_TRUE (s.program.wait_exit (desktop::deadline_ms))
       << "the program still runs after its window closed";
-  for (bool x11 : { true, false })
-    {
-      SCOPED_TRACE (x11 ? "pasted in an X11 window" : "pasted in a Wayland window");
-      std::optional<std::string> text = desktop::paste_in_window (x11);
-      EXPECT_EQ (text, chosen_hex) << "pasted " << pasted (text);
-    }
+  expect_pasted_in (chosen_hex);
 }
 
 // A clipboard manager that comes on the X server while the program serves its clipboard is
@@ -144,12 +146,7 @@ TEST (DesktopClipboard, AClipboardManagerThatComesAfterTheCloseTakesTheText)
   std::vector<bool> paste_windows = { true };
   if (desktop_keeps_the_text ())
     paste_windows.push_back (false);
-  for (bool x11 : paste_windows)
-    {
-      SCOPED_TRACE (x11 ? "pasted in an X11 window" : "pasted in a Wayland window");
-      std::optional<std::string> text = desktop::paste_in_window (x11);
-      EXPECT_EQ (text, chosen_hex) << "pasted " << pasted (text);
-    }
+  expect_pasted_in (chosen_hex, paste_windows);
 }
 
 // Whatever keeps the text, nothing of the program is left once another program has copied.
@@ -198,15 +195,22 @@ TEST (DesktopClipboard, AStartAfterTheWindowClosedShowsAWorkingWindow)
   ASSERT_TRUE (rgb && copy && swatch) << "the new window's controls never showed";
   EXPECT_EQ (rgb.text (), "128,128,128") << "the new window does not start as the first did";
   const std::string wanted = expected::rgb_readout (desk::distinct_palette_colour (7));
-  for (int tries = 0; tries < 3 && rgb.text () != wanted; tries++)
-    {
-      // Its first place may be one it had before the desktop placed it.
-      if (std::optional<desktop::Window> now = desktop::window (w->id))
+  // The window's first place may be one it had before the desktop placed it: the click waits
+  // until the desktop has made it the active window and the swatch has its size, and through
+  // Xwayland until the toolkit's place of the swatch on the screen is where the desktop shows it.
+  ASSERT_TRUE (desk::wait_until (
+      [&] {
+        std::optional<desktop::Window> now = desktop::window (w->id);
+        if (!now || !now->active || swatch.extents_in_window ().width <= 0)
+          return false;
         w = now;
-      desktop::click (*w, swatch);
-      desk::wait_until ([&] { return rgb.text () == wanted; }, 3000);
-    }
-  ASSERT_EQ (rgb.text (), wanted) << "a click on swatch 7 in the new window did nothing";
+        desk::Rect shown = desktop::on_screen (*w, swatch), known = swatch.extents ();
+        return !w->x11 || (shown.x == known.x && shown.y == known.y);
+      },
+      desktop::deadline_ms, "the new window placed"));
+  desktop::click (*w, swatch);
+  ASSERT_TRUE (desk::wait_until ([&] { return rgb.text () == wanted; }))
+      << "a click on swatch 7 in the new window did nothing: " << rgb.text ();
   desktop::click (*w, copy);
   std::optional<std::string> text = desktop::paste_in_window (true);
   EXPECT_EQ (text, wanted) << "pasted " << pasted (text);

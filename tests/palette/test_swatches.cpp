@@ -381,9 +381,9 @@ TEST (Swatches, AssistiveTechnologyHearsEachSelectionChangeOnceAndEachSwatchsCol
   ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 5; }));
   EXPECT_EQ (log.heard, std::vector<std::string>{ "Swatch 6 checked" });
   EXPECT_TRUE (checked (5));
-  // Its colour as the decimal readout shows it once the swatch's colour is current.
+  // Its colour, line 6 of the fixture palette, as the decimal readout writes colours.
   EXPECT_EQ (atk_object_get_description (gtk_widget_get_accessible (state.swatch_buttons[5])),
-             gui::text_of (state.rgb_output));
+             expected::rgb_readout (expected::fixture_colour (5)));
 
   gui::click (state.swatch_buttons[12]);
   ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 12; }));

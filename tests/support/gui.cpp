@@ -83,6 +83,29 @@ iterate_pending ()
     g_main_context_iteration (nullptr, FALSE);
 }
 
+// Until the window manager has mapped the window and given it the focus, and the preview
+// shows the start-up colour on the screen, whose pixels are device pixels.
+void
+wait_until_shown ()
+{
+  ASSERT_TRUE (desk::wait_until (
+      [] {
+        GdkWindow *w = gtk_widget_get_window (state.window);
+        return w && gdk_window_is_viewable (w) && gtk_window_is_active (GTK_WINDOW (state.window));
+      },
+      10000))
+      << "the window was never mapped and focused";
+  ASSERT_TRUE (desk::wait_until (
+      [] {
+        GdkRectangle p = screen_rect (state.preview_area);
+        int s = gdk_window_get_scale_factor (gtk_widget_get_window (state.window));
+        return desktop::pixel_at ((p.x + p.width / 2) * s, (p.y + p.height / 2) * s)
+               == startup ().sliders;
+      },
+      10000))
+      << "the window was never drawn";
+}
+
 } // namespace
 
 const std::string &
@@ -217,6 +240,19 @@ startup ()
 }
 
 void
+build_window_again ()
+{
+  GtkApplication *app = gtk_window_get_application (GTK_WINDOW (state.window));
+  gtk_widget_destroy (state.window);
+  settle ();
+  ASSERT_EQ (state.window, nullptr) << "the state record kept the destroyed window";
+  activate (app, nullptr);
+  ASSERT_NO_FATAL_FAILURE (wait_until_shown ());
+  startup_rest.focus = gtk_window_get_focus (GTK_WINDOW (state.window));
+  startup_rest.window = window_allocation ();
+}
+
+void
 restore_startup ()
 {
   // A hold or a press that a test left ends as a user ends it; the server ignores the
@@ -314,25 +350,7 @@ public:
     gui::startup_state
         = { gui::slider_values (),           gui::entry_texts (),   gui::text_of (state.rgb_output),
             gui::text_of (state.hex_output), state.selected_swatch, accessibles_made () };
-    ASSERT_TRUE (desk::wait_until (
-        [] {
-          GdkWindow *w = gtk_widget_get_window (state.window);
-          return w && gdk_window_is_viewable (w)
-                 && gtk_window_is_active (GTK_WINDOW (state.window));
-        },
-        10000))
-        << "the window was never mapped and focused";
-    // Drawn: the preview shows the start-up colour on the screen, whose pixels are device
-    // pixels.
-    ASSERT_TRUE (desk::wait_until (
-        [] {
-          GdkRectangle p = gui::screen_rect (state.preview_area);
-          int s = gdk_window_get_scale_factor (gtk_widget_get_window (state.window));
-          return desktop::pixel_at ((p.x + p.width / 2) * s, (p.y + p.height / 2) * s)
-                 == gui::startup ().sliders;
-        },
-        10000))
-        << "the window was never drawn";
+    ASSERT_NO_FATAL_FAILURE (gui::wait_until_shown ());
     gui::startup_rest
         = { gui::palette_bytes (), state.swatch_colours,
             gtk_window_get_focus (GTK_WINDOW (state.window)), gui::window_allocation () };

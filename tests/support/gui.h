@@ -63,6 +63,11 @@ struct Startup
 };
 const Startup &startup ();
 
+// Destroys the window and runs activate again, as a start while the program serves its
+// clipboard after its window closed does, and waits until the new window is shown and drawn;
+// from then on restore_startup brings back the new window.
+void build_window_again ();
+
 // Brings the window back to where it stood once it was first shown: no mouse button held,
 // the pointer where it was, the palette file's bytes (or no file), the swatch colours, no
 // swatch selected, the sliders, entries and readouts, the keyboard focus and the window's
