@@ -582,7 +582,9 @@ TEST (WaylandPick, ClosingTheWindowBeforeTheCallIsAnsweredClosesTheRequest)
   Session s;
   ASSERT_NO_FATAL_FAILURE (s.start ());
   ASSERT_NO_FATAL_FAILURE (s.start_pick (portal));
-  ASSERT_EQ (portal.open_requests (), 1);
+  // The double counts the call as it comes and the request once it has made it.
+  ASSERT_TRUE (desk::wait_until ([&] { return portal.open_requests () == 1; }))
+      << "the request was never made";
   desktop::close_window (s.window);
   ASSERT_TRUE (s.program.wait_exit ());
   EXPECT_TRUE (s.program.exited_with (0)) << "wait status " << s.program.status;
