@@ -7,9 +7,9 @@
 # minimal windows stay beside it for information. Start-up, peak memory and the instruction
 # counts are measured twice: from the build without the accessibility bridge, and as users run
 # the program, installed into a temporary prefix (its icon in the prefix's icon theme) with the
-# accessibility bus up and GTK's bridge loaded, against the floor installed beside it. Took
-# 8 min 41 s on a 15-core machine before the installed runs were added (the script prints its
-# time at the end), most of it the 100 000 samples of the growth run and the runs under
+# accessibility bus up and GTK's bridge loaded, against the floor installed beside it. Prints
+# its own time at the end, which depends on the machine and its load (9 min 45 s on a busy
+# 15-core machine), most of it the 100 000 samples of the growth run and the runs under
 # valgrind. --screens runs only the costs on screens of four sizes (about seven minutes).
 #
 #   scripts/bench.sh [--screens]
@@ -33,6 +33,7 @@ rm -rf "$out"
 mkdir -p "$out"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
+installed_prefix="" installed_env=() # set by bench_install
 bench_install "$build" "$stage" || exit 1
 
 run () { bench_run "$out" "$@"; }
