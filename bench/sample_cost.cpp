@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/accessibility.h"
+#include "accessible_text.h"
 #include "app/state.h"
 #include "display.h"
 #include "editor/channels.h"
@@ -49,26 +49,31 @@ bare_read ()
     bare_result = *c;
 }
 
-// The program's own set_accessible_names, run on a floor window's widgets: the state record
-// points at them for the call alone.
+// The names and descriptions the program gives its widgets where it builds them, given to a
+// floor window's widgets the same way: kept on each widget until its accessible is made.
 void
 name_as_the_program_does (floor_ref::Window *w)
 {
-  AppState saved = state;
-  state.preview_area = w->preview_area;
-  state.rgb_copy_button = w->rgb_copy_button;
-  state.hex_copy_button = w->hex_copy_button;
-  state.slider_r = w->slider_r;
-  state.slider_g = w->slider_g;
-  state.slider_b = w->slider_b;
-  state.entry_r = w->entry_r;
-  state.entry_g = w->entry_g;
-  state.entry_b = w->entry_b;
-  state.rgb_output = w->rgb_output;
-  state.hex_output = w->hex_output;
-  state.swatch_buttons = w->swatch_buttons;
-  set_accessible_names ();
-  state = saved;
+  const std::pair<GtkWidget *, const char *> names[] = {
+    { w->preview_area, "Colour preview" },
+    { w->rgb_copy_button, "Copy RGB value" },
+    { w->hex_copy_button, "Copy hex value" },
+    { w->slider_r, "Red" },
+    { w->slider_g, "Green" },
+    { w->slider_b, "Blue" },
+    { w->entry_r, "Red" },
+    { w->entry_g, "Green" },
+    { w->entry_b, "Blue" },
+    { w->rgb_output, "RGB value" },
+    { w->hex_output, "Hex value" },
+  };
+  for (const auto &[widget, name] : names)
+    set_accessible_name (widget, name);
+  for (size_t i = 0; i < w->swatch_buttons.size (); i++)
+    {
+      set_accessible_name (w->swatch_buttons[i], ("Swatch " + std::to_string (i + 1)).c_str ());
+      set_accessible_description (w->swatch_buttons[i], "127,127,127");
+    }
 }
 
 int preview_draws = 0;

@@ -58,11 +58,12 @@ PATH=$nogit meson install -C "$work/plain" --destdir "$work/stage" >"$work/stage
 PATH=$nogit meson install -C "$work/plain" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail "meson install"; }
 
-# Only the program's own dependencies were looked for; none of the test packages'.
+# Only the program's own dependencies were looked for; none of the test packages'. The build
+# reads the window icon's rendered images with gdk-pixbuf, which GTK's development files bring.
 deps=$(meson introspect --dependencies "$work/plain" |
   /usr/bin/python3 -c 'import json, sys; print(" ".join(sorted(d["name"] for d in json.load(sys.stdin))))')
 for d in $deps; do
-  case "$d" in glib-2.0 | gtk+-3.0 | gio-2.0 | x11) ;;
+  case "$d" in glib-2.0 | gtk+-3.0 | gio-2.0 | x11 | gdk-pixbuf-2.0) ;;
     *) fail "-Dtests=false still uses the dependency $d" ;; esac
 done
 step "dependencies with -Dtests=false: $deps"

@@ -6,10 +6,11 @@
 #   scripts/install-deps.sh fuzz    clang and its libFuzzer runtime, for scripts/fuzz.sh
 set -eu
 
-# Building, installing (the icon cache and desktop database are brought up to date after an
-# install) and running: the labels' emoji need the colour-emoji font.
+# Building (the window's built-in icon is rendered from the SVG icon by rsvg-convert), installing
+# (the icon cache and desktop database are brought up to date after an install) and running:
+# the labels' emoji need the colour-emoji font.
 run_packages="g++ meson ninja-build pkg-config libgtk-3-dev gtk-update-icon-cache
-  desktop-file-utils fonts-noto-color-emoji"
+  desktop-file-utils fonts-noto-color-emoji librsvg2-bin"
 # ibus and its GTK module, as a GNOME or KDE desktop installs them: the tests must not depend on
 # the input method of the machine they run on. The private GNOME desktop answers the shell's
 # questions to the service manager in Python (scripts/gnome-user-units.py).

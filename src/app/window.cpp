@@ -1,15 +1,17 @@
 // The main window: building the widget tree and wiring every handler.
 #include "app/window.h"
 
-#include "app/accessibility.h"
-#include "app/accessible_widgets.h"
+#include "accessible_text.h"
 #include "app/state.h"
+#include "app/window_icon.h"
+#include "editor/channel_slider.h"
 #include "editor/channels.h"
 #include "editor/clipboard.h"
 #include "editor/display.h"
 #include "palette/palette_file.h"
 #include "palette/swatches.h"
 #include "sampler/eyedropper.h"
+#include "sampler/eyedropper_button.h"
 
 namespace
 {
@@ -28,10 +30,11 @@ new_box (GtkWidget *parent, GtkOrientation orientation, int spacing, gboolean ex
   return box;
 }
 
-// One channel's row: its label, its slider and its entry.
+// One channel's row: its label, its slider and its entry. The slider and the entry sit
+// beside a one-letter label ("R:") that names neither: both take the channel's name.
 void
-build_channel_row (GtkWidget *slider_box, const char *label_text, GtkWidget *&slider,
-                   GtkWidget *&entry)
+build_channel_row (GtkWidget *slider_box, const char *label_text, const char *channel_name,
+                   GtkWidget *&slider, GtkWidget *&entry)
 {
   GtkWidget *row = new_box (slider_box, GTK_ORIENTATION_HORIZONTAL, 6, FALSE);
 
@@ -43,29 +46,34 @@ build_channel_row (GtkWidget *slider_box, const char *label_text, GtkWidget *&sl
   gtk_scale_set_value_pos (GTK_SCALE (slider), GTK_POS_LEFT);
   gtk_scale_set_digits (GTK_SCALE (slider), 0);
   gtk_widget_set_size_request (slider, 200, -1);
+  set_accessible_name (slider, channel_name);
   pack (row, slider, TRUE);
 
-  entry = gtk_entry_new ();
+  entry = named_entry_new ();
   gtk_entry_set_max_length (GTK_ENTRY (entry), 3);
   gtk_entry_set_width_chars (GTK_ENTRY (entry), 4);
   gtk_entry_set_text (GTK_ENTRY (entry), "128");
+  set_accessible_name (entry, channel_name);
   pack (row, entry, FALSE);
 }
 
-// A read-only readout with its copy button.
+// A read-only readout with its copy button. The button shows only an emoji, which a screen
+// reader would read as "clipboard": it takes its tooltip as its name.
 void
-build_readout_row (GtkWidget *output_box, const char *text, const char *tooltip, GCallback on_copy,
-                   GtkWidget *&output, GtkWidget *&copy_button)
+build_readout_row (GtkWidget *output_box, const char *text, const char *name, const char *tooltip,
+                   GCallback on_copy, GtkWidget *&output, GtkWidget *&copy_button)
 {
   GtkWidget *row = new_box (output_box, GTK_ORIENTATION_HORIZONTAL, 6, FALSE);
 
-  output = gtk_entry_new ();
+  output = named_entry_new ();
   gtk_editable_set_editable (GTK_EDITABLE (output), FALSE);
   gtk_entry_set_text (GTK_ENTRY (output), text);
+  set_accessible_name (output, name);
   pack (row, output, TRUE);
 
-  copy_button = gtk_button_new_with_label ("📋");
+  copy_button = named_button_new_with_label ("📋");
   gtk_widget_set_tooltip_text (copy_button, tooltip);
+  set_accessible_name (copy_button, tooltip);
   pack (row, copy_button, FALSE);
   g_signal_connect (copy_button, "clicked", on_copy, nullptr);
 }
@@ -86,22 +94,23 @@ build_window (GtkApplication *app)
   gtk_container_add (GTK_CONTAINER (window), main_box);
 
   GtkWidget *slider_box = new_box (main_box, GTK_ORIENTATION_VERTICAL, 6, FALSE);
-  build_channel_row (slider_box, "R:", state.slider_r, state.entry_r);
-  build_channel_row (slider_box, "G:", state.slider_g, state.entry_g);
-  build_channel_row (slider_box, "B:", state.slider_b, state.entry_b);
+  build_channel_row (slider_box, "R:", "Red", state.slider_r, state.entry_r);
+  build_channel_row (slider_box, "G:", "Green", state.slider_g, state.entry_g);
+  build_channel_row (slider_box, "B:", "Blue", state.slider_b, state.entry_b);
 
   GtkWidget *preview_row = new_box (main_box, GTK_ORIENTATION_HORIZONTAL, 12, TRUE);
 
-  state.preview_area = gtk_drawing_area_new ();
+  state.preview_area = named_drawing_area_new ();
   gtk_widget_set_size_request (state.preview_area, 100, 100);
+  set_accessible_name (state.preview_area, "Colour preview");
   pack (preview_row, state.preview_area, FALSE);
   g_signal_connect (state.preview_area, "draw", G_CALLBACK (on_draw_preview), nullptr);
 
   GtkWidget *output_box = new_box (preview_row, GTK_ORIENTATION_VERTICAL, 6, TRUE);
-  build_readout_row (output_box, "128,128,128", "Copy RGB value", G_CALLBACK (on_rgb_copy_clicked),
-                     state.rgb_output, state.rgb_copy_button);
-  build_readout_row (output_box, "#808080", "Copy hex value", G_CALLBACK (on_hex_copy_clicked),
-                     state.hex_output, state.hex_copy_button);
+  build_readout_row (output_box, "128,128,128", "RGB value", "Copy RGB value",
+                     G_CALLBACK (on_rgb_copy_clicked), state.rgb_output, state.rgb_copy_button);
+  build_readout_row (output_box, "#808080", "Hex value", "Copy hex value",
+                     G_CALLBACK (on_hex_copy_clicked), state.hex_output, state.hex_copy_button);
 
   state.eyedropper_button = eyedropper_button_new ();
   gtk_widget_set_tooltip_text (state.eyedropper_button,
@@ -136,8 +145,7 @@ activate (GtkApplication *app, gpointer)
   build_window (app);
   load_colours ();
   populate_swatch_grid ();
-  set_accessible_names ();
-  gtk_window_set_icon_name (GTK_WINDOW (state.window), app_id);
+  set_window_icon (GTK_WINDOW (state.window));
 
   for (GtkWidget *slider : { state.slider_r, state.slider_g, state.slider_b })
     g_signal_connect (slider, "value-changed", G_CALLBACK (on_slider_changed), nullptr);

@@ -28,12 +28,6 @@ edits_text (guint keyval, guint modifiers)
          && g_unichar_isprint (gdk_keyval_to_unicode (keyval));
 }
 
-int
-slider_channel (GtkWidget *slider)
-{
-  return static_cast<int> (gtk_range_get_value (GTK_RANGE (slider)));
-}
-
 void
 set_entry_channel (GtkWidget *entry, int value)
 {
@@ -49,13 +43,6 @@ entry_channel (GtkWidget *entry)
 }
 
 } // namespace
-
-Rgb
-current_colour ()
-{
-  return { slider_channel (state.slider_r), slider_channel (state.slider_g),
-           slider_channel (state.slider_b) };
-}
 
 void
 update_entries_from_sliders ()

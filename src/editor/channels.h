@@ -3,10 +3,7 @@
 
 #include <gtk/gtk.h>
 
-#include "colour.h"
-
-// The current colour, read from the sliders.
-Rgb current_colour ();
+#include "editor/current_colour.h"
 
 // Makes a colour current (each value brought into 0..255) and refreshes everything.
 void set_sliders_from_colour (gint r, gint g, gint b);

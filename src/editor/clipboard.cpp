@@ -1,7 +1,7 @@
 // Copying a readout to the desktop clipboard.
 #include "editor/clipboard.h"
 
-#include "app/accessibility.h"
+#include "announce.h"
 #include "app/state.h"
 
 void

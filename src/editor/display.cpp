@@ -3,7 +3,7 @@
 
 #include "app/state.h"
 #include "colour.h"
-#include "editor/channels.h"
+#include "editor/current_colour.h"
 #include "widget_style.h"
 
 void

@@ -1,11 +1,14 @@
 // The swatch grid: 24 buttons coloured from the palette, one of them selected.
 #include "palette/swatches.h"
 
-#include "app/accessibility.h"
-#include "app/accessible_widgets.h"
+#include <string>
+
+#include "accessible_text.h"
+#include "announce.h"
 #include "app/state.h"
 #include "colour.h"
 #include "editor/channels.h"
+#include "palette/swatch_button.h"
 #include "swatch_colour.h"
 #include "widget_style.h"
 
@@ -28,6 +31,8 @@ populate_swatch_grid ()
         int index = row * grid_columns + column;
         GtkWidget *button = swatch_button_new ();
         state.swatch_buttons[index] = button;
+        // "Swatch n" holds line n of the palette file.
+        set_accessible_name (button, ("Swatch " + std::to_string (index + 1)).c_str ());
         gtk_widget_set_size_request (button, 32, 32);
         gtk_grid_attach (GTK_GRID (state.swatch_grid), button, column, row, 1, 1);
         g_signal_connect (button, "clicked", G_CALLBACK (on_swatch_clicked),
@@ -41,10 +46,13 @@ update_swatch_display (int index)
 {
   if (index < 0 || index >= swatch_count)
     return;
-  replace_style_provider (
-      state.swatch_buttons[index], state.swatch_providers[index],
-      swatch_css (swatch_channels (state.swatch_colours[index]), index == state.selected_swatch));
-  update_swatch_accessible (index);
+  GtkWidget *button = state.swatch_buttons[index];
+  Rgb colour = swatch_channels (state.swatch_colours[index]);
+  bool selected = index == state.selected_swatch;
+  replace_style_provider (button, state.swatch_providers[index], swatch_css (colour, selected));
+  // Assistive technology hears the colour as the decimal readout shows it.
+  set_accessible_description (button, rgb_text (colour).c_str ());
+  swatch_button_set_checked (button, selected);
 }
 
 void

@@ -6,8 +6,9 @@
 // Creates the 24 swatch buttons in the grid, wires their clicks and styles them all.
 void populate_swatch_grid ();
 
-// Restyles one swatch from its colour, with the selection ring when it is the selected one.
-// Indices outside 0..23 are ignored.
+// Restyles one swatch from its colour, with the selection ring when it is the selected one,
+// and tells assistive technology its colour and whether it is checked. Indices outside 0..23
+// are ignored.
 void update_swatch_display (int index);
 
 void update_all_swatches ();

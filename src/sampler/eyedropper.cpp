@@ -1,13 +1,14 @@
 // The press-and-hold eyedropper: samples the screen pixel under the pointer while held.
 #include "sampler/eyedropper.h"
 
-#include "app/accessibility.h"
+#include "announce.h"
 #include "app/state.h"
 #include "colour.h"
 #include "editor/channels.h"
 #include "palette/palette_file.h"
 #include "palette/swatches.h"
 #include "sampler/device_pixel.h"
+#include "sampler/eyedropper_button.h"
 #include "sampler/portal_pick.h"
 #include "sampler/screen_pixel.h"
 #include "sampler/screen_probe.h"

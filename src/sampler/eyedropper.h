@@ -3,9 +3,6 @@
 
 #include <gtk/gtk.h>
 
-inline constexpr const char *eyedropper_idle_label = "🔍 Sample (hold)";
-inline constexpr const char *eyedropper_sampling_label = "Sampling...";
-
 gboolean on_eyedropper_button_press (GtkWidget *widget, GdkEventButton *event, gpointer user_data);
 // Activation of the eyedropper: a whole click, Space or Enter, the accessibility click action.
 void on_eyedropper_clicked (GtkButton *button, gpointer user_data);

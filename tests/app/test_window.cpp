@@ -329,6 +329,48 @@ TEST (Window, PreviewReadoutsAndButtons)
     }
 }
 
+// No accessible is made to name the controls at start-up: each is named when the toolkit makes
+// it, as it does when a screen reader asks (over the bus: tests/app/test_screen_reader.cpp).
+TEST (Window, NamesEachControlWhenItsAccessibleIsMadeAndMakesNoneAtStartUp)
+{
+  EXPECT_EQ (gui::startup ().accessibles_made, 0) << "accessibles made by activate";
+
+  const struct
+  {
+    GtkWidget *widget;
+    AtkRole role;
+    const char *name;
+  } controls[] = {
+    { state.slider_r, ATK_ROLE_SLIDER, "Red" },
+    { state.slider_g, ATK_ROLE_SLIDER, "Green" },
+    { state.slider_b, ATK_ROLE_SLIDER, "Blue" },
+    { state.entry_r, ATK_ROLE_TEXT, "Red" },
+    { state.entry_g, ATK_ROLE_TEXT, "Green" },
+    { state.entry_b, ATK_ROLE_TEXT, "Blue" },
+    { state.rgb_output, ATK_ROLE_TEXT, "RGB value" },
+    { state.hex_output, ATK_ROLE_TEXT, "Hex value" },
+    { state.preview_area, ATK_ROLE_DRAWING_AREA, "Colour preview" },
+    { state.rgb_copy_button, ATK_ROLE_PUSH_BUTTON, "Copy RGB value" },
+    { state.hex_copy_button, ATK_ROLE_PUSH_BUTTON, "Copy hex value" },
+    { state.eyedropper_button, ATK_ROLE_PUSH_BUTTON, "Sample colour" },
+    { state.swatch_buttons[0], ATK_ROLE_RADIO_BUTTON, "Swatch 1" },
+    { state.swatch_buttons[23], ATK_ROLE_RADIO_BUTTON, "Swatch 24" },
+  };
+  for (const auto &c : controls)
+    {
+      SCOPED_TRACE (c.name);
+      AtkObject *accessible = gtk_widget_get_accessible (c.widget);
+      EXPECT_STREQ (atk_object_get_name (accessible), c.name);
+      EXPECT_EQ (atk_object_get_role (accessible), c.role);
+      // Asked again, the same object, named once.
+      EXPECT_EQ (gtk_widget_get_accessible (c.widget), accessible);
+    }
+  // A swatch's description is its colour as the decimal readout shows it: the palette's
+  // default grey, 0.5 in each channel, is 127.
+  EXPECT_STREQ (atk_object_get_description (gtk_widget_get_accessible (state.swatch_buttons[0])),
+                "127,127,127");
+}
+
 // The grid's own spacing; its 24 cells are the swatch grid's (tests/palette/test_swatches.cpp).
 TEST (Window, SwatchGridSpacing)
 {

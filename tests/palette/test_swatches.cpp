@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <vector>
 
@@ -321,6 +322,73 @@ TEST (Swatches, ClicksSelectRestyleOldSwatchFirstAndNeverWriteThePalette)
   ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 0; }));
   EXPECT_FALSE (g_file_test (gui::palette_path ().c_str (), G_FILE_TEST_EXISTS));
   EXPECT_EQ (gui::slider_values (), expected::fixture_colour (0));
+}
+
+// What assistive technology hears of swatches' checked states: "Swatch n checked" or
+// "... unchecked", in the order told.
+struct CheckedLog
+{
+  std::vector<std::string> heard;
+  std::vector<std::pair<AtkObject *, gulong>> connections;
+
+  explicit CheckedLog (std::initializer_list<int> indices)
+  {
+    for (int i : indices)
+      {
+        AtkObject *accessible = gtk_widget_get_accessible (state.swatch_buttons[i]);
+        gulong id = g_signal_connect (
+            accessible, "state-change::checked",
+            G_CALLBACK (+[] (AtkObject *object, const char *, gboolean on, gpointer self) {
+              static_cast<CheckedLog *> (self)->heard.push_back (
+                  std::string (atk_object_get_name (object)) + (on ? " checked" : " unchecked"));
+            }),
+            this);
+        connections.emplace_back (accessible, id);
+      }
+  }
+  ~CheckedLog ()
+  {
+    for (auto &[accessible, id] : connections)
+      g_signal_handler_disconnect (accessible, id);
+  }
+};
+
+bool
+checked (int index)
+{
+  AtkStateSet *states
+      = atk_object_ref_state_set (gtk_widget_get_accessible (state.swatch_buttons[index]));
+  bool on = atk_state_set_contains_state (states, ATK_STATE_CHECKED);
+  g_object_unref (states);
+  return on;
+}
+
+TEST (Swatches, AssistiveTechnologyHearsEachSelectionChangeOnceAndEachSwatchsColour)
+{
+  CheckedLog log ({ 5, 12 });
+  EXPECT_FALSE (checked (5));
+  EXPECT_FALSE (checked (12));
+
+  gui::click (state.swatch_buttons[5]);
+  ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 5; }));
+  EXPECT_EQ (log.heard, std::vector<std::string>{ "Swatch 6 checked" });
+  EXPECT_TRUE (checked (5));
+  // Its colour as the decimal readout shows it once the swatch's colour is current.
+  EXPECT_EQ (atk_object_get_description (gtk_widget_get_accessible (state.swatch_buttons[5])),
+             gui::text_of (state.rgb_output));
+
+  gui::click (state.swatch_buttons[12]);
+  ASSERT_TRUE (desk::wait_until ([] { return state.selected_swatch == 12; }));
+  EXPECT_EQ (log.heard, (std::vector<std::string>{ "Swatch 6 checked", "Swatch 6 unchecked",
+                                                   "Swatch 13 checked" }));
+  EXPECT_FALSE (checked (5));
+  EXPECT_TRUE (checked (12));
+
+  // Selected again: nothing changes, nothing is told.
+  gui::click (state.swatch_buttons[12]);
+  desk::run_for (50);
+  EXPECT_EQ (log.heard.size (), 3u);
+  EXPECT_TRUE (checked (12));
 }
 
 TEST (Swatches, EachSwatchKeepsExactlyOneProviderThroughManyRestyles)

@@ -1,12 +1,15 @@
 // In-process test helpers: the real window, driven with real XTest input.
 #include "gui.h"
 
+#include <algorithm>
 #include <functional>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "accessible_text.h"
 #include "app/state.h"
 #include "app/window.h"
 #include "display.h"
@@ -274,6 +277,19 @@ restore_startup ()
 namespace
 {
 
+int
+accessibles_made ()
+{
+  std::vector<GtkWidget *> named = {
+    state.slider_r,     state.slider_g,        state.slider_b,        state.entry_r,
+    state.entry_g,      state.entry_b,         state.rgb_output,      state.hex_output,
+    state.preview_area, state.rgb_copy_button, state.hex_copy_button, state.eyedropper_button
+  };
+  named.insert (named.end (), state.swatch_buttons.begin (), state.swatch_buttons.end ());
+  return int (std::count_if (named.begin (), named.end (),
+                             [] (GtkWidget *w) { return made_accessible (w) != nullptr; }));
+}
+
 // Builds the real window once for the whole test process, in a temporary HOME, and waits
 // until the window manager has mapped it and given it the focus.
 class WindowEnvironment : public ::testing::Environment
@@ -295,8 +311,8 @@ public:
     g_application_register (G_APPLICATION (app), nullptr, nullptr);
     activate (app, nullptr);
     gui::startup_state
-        = { gui::slider_values (), gui::entry_texts (), gui::text_of (state.rgb_output),
-            gui::text_of (state.hex_output), state.selected_swatch };
+        = { gui::slider_values (),           gui::entry_texts (),   gui::text_of (state.rgb_output),
+            gui::text_of (state.hex_output), state.selected_swatch, accessibles_made () };
     ASSERT_TRUE (desk::wait_until (
         [] {
           GdkWindow *w = gtk_widget_get_window (state.window);

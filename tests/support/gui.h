@@ -57,6 +57,9 @@ struct Startup
   std::string rgb_output;
   std::string hex_output;
   int selected_swatch;
+  // How many of the named controls (sliders, entries, readouts, copy buttons, preview,
+  // eyedropper, swatches) had their accessible made already.
+  int accessibles_made;
 };
 const Startup &startup ();
 
