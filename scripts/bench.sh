@@ -222,14 +222,15 @@ start_breakdown () {
   local a="$out/callgrind.$1" b="$out/callgrind.$2"
   [ -f "$a" ] && [ -f "$b" ] || return 0
   awk -v label="$3" -v a="$(total_of "$a")" -v b="$(total_of "$b")" \
-    -v names="$(inclusive_of "$a" "set_accessible_names")" \
-    -v icon="$(inclusive_of "$a" "gtk_window_set_icon_name")" \
+    -v names="$(inclusive_of "$a" "set_accessible_name")" \
+    -v descriptions="$(inclusive_of "$a" "set_accessible_description")" \
+    -v icon="$(inclusive_of "$a" "set_window_icon")" \
     -v sizes="$(inclusive_of "$a" "gtk_icon_theme_get_icon_sizes")" \
     -v load="$(inclusive_of "$a" "load_colours")" \
     -v bridge="$(inclusive_of "$a" "atk_bridge_adaptor_init")" \
     -v floor_bridge="$(inclusive_of "$b" "atk_bridge_adaptor_init")" 'BEGIN {
-    printf "callgrind, start-up to the first frame and quit%s: program %.0f, floor %.0f instructions (program %+.0f); in the program, set_accessible_names %.0f, gtk_window_set_icon_name %.0f and, when the window is realized, the icon theme'\''s look-up of the icon'\''s sizes (gtk_icon_theme_get_icon_sizes) %.0f, load_colours %.0f; the accessibility bridge'\''s start (atk_bridge_adaptor_init) %.0f in the program, %.0f in the floor\n",
-      label, a, b, a - b, names, icon, sizes, load, bridge, floor_bridge }'
+    printf "callgrind, start-up to the first frame and quit%s: program %.0f, floor %.0f instructions (program %+.0f); in the program, set_accessible_name %.0f, set_accessible_description %.0f, set_window_icon %.0f and, when the window is realized, the icon theme'\''s look-up of the icon'\''s sizes (gtk_icon_theme_get_icon_sizes) %.0f, load_colours %.0f; the accessibility bridge'\''s start (atk_bridge_adaptor_init) %.0f in the program, %.0f in the floor\n",
+      label, a, b, a - b, names, descriptions, icon, sizes, load, bridge, floor_bridge }'
 }
 sample_profile_row=$(profile_row "Own code's share of a sample (callgrind, for information)" \
   "$out/callgrind.sample" "${sample_calls:-1}" "per sample")
