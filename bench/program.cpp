@@ -18,7 +18,7 @@ Child
 start (const std::vector<std::string> &argv)
 {
   Child child;
-  desk::spawn (child.process, argv, { { "HOME", child.home.path }, { "NO_AT_BRIDGE", "1" } });
+  desk::spawn (child.process, argv, { { "HOME", child.home.path } });
   return child;
 }
 

@@ -19,8 +19,9 @@ struct Child
   desk::Process process;
 };
 
-// Starts argv with HOME set to a fresh temporary directory, NO_AT_BRIDGE=1 and the rest of
-// this process's environment.
+// Starts argv with HOME set to a fresh temporary directory and the rest of this process's
+// environment: NO_AT_BRIDGE and XDG_DATA_DIRS come from the caller (scripts/bench.sh), which
+// runs a benchmark without the accessibility bridge or as the program runs installed.
 Child start (const std::vector<std::string> &argv);
 
 // Ends the child (SIGTERM, then SIGKILL after two seconds) and passes on what it wrote to

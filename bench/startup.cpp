@@ -5,6 +5,13 @@
 // first frame: the preview's grey for the program and the floor, the window's settled
 // background for the minimal windows. Runs alternate between the four.
 //
+// With --installed, the caller runs the program as installed, its icon found in the icon
+// theme, with the accessibility bus up and GTK's bridge to it loaded (scripts/bench.sh): the
+// rows are named for that configuration and held to its goals, and the minimal windows' rows,
+// which stay the same, are left out.
+//
+//   bench-startup [--installed] PROGRAM FLOOR REFERENCE [RUNS]
+//
 // The first GTK program on a display probes its GL visuals and leaves the answer on the root
 // window for later ones; the window this process builds to learn the layout is that first one,
 // so the probe falls on no measured start.
@@ -76,13 +83,22 @@ int
 main (int argc, char **argv)
 {
   gtk_init (&argc, &argv);
+  bool installed = argc > 1 && std::string (argv[1]) == "--installed";
+  if (installed)
+    {
+      argc--;
+      argv++;
+    }
   if (argc < 4)
     {
-      std::fprintf (stderr, "usage: bench-startup PROGRAM FLOOR REFERENCE [RUNS]\n");
+      std::fprintf (stderr, "usage: bench-startup [--installed] PROGRAM FLOOR REFERENCE [RUNS]\n");
       return 2;
     }
   std::string program = argv[1], floor_program = argv[2], reference = argv[3];
   int runs = argc > 4 ? std::atoi (argv[4]) : 10;
+  const std::string named = installed ? ", installed, with the accessibility bus" : "";
+  const double goal = installed ? 1.02 : 1.05;
+  const std::string goal_text = bench::format ("≤ %.2f", goal);
 
   bench::Layout layout = bench::learn_layout ();
   bench::Layout floor_layout = bench::learn_floor_layout ();
@@ -126,24 +142,28 @@ main (int argc, char **argv)
          lm = bench::median (lab_ms);
   double pk = bench::median (prog_kb), fk = bench::median (flo_kb), rk = bench::median (ref_kb),
          lk = bench::median (lab_kb);
-  std::printf ("startup: %d runs each (%d failed); to first frame: program %.1f ms, floor %.1f ms, "
-               "minimal window %.1f ms (%.1f ms with a label); to mapped: program %.1f ms, floor "
-               "%.1f ms, minimal window %.1f ms; VmHWM: program %.0f kB, floor %.0f kB, minimal "
-               "window %.0f kB (%.0f kB with a label); reference background %d,%d,%d\n",
-               runs, failed, pm, fm, rm, lm, bench::median (prog_map), bench::median (flo_map),
-               bench::median (ref_map), pk, fk, rk, lk, settled.r, settled.g, settled.b);
-  bench::row ("Start-up, exec to first frame drawn", bench::format ("%.1f ms", pm),
-              bench::format ("%.1f ms (floor)", fm), pm / fm, "≤ 1.05",
-              failed == 0 && pm / fm <= 1.05);
+  std::printf (
+      "startup%s: %d runs each (%d failed); to first frame: program %.1f ms, floor %.1f ms, "
+      "minimal window %.1f ms (%.1f ms with a label); to mapped: program %.1f ms, floor "
+      "%.1f ms, minimal window %.1f ms; VmHWM: program %.0f kB, floor %.0f kB, minimal "
+      "window %.0f kB (%.0f kB with a label); reference background %d,%d,%d\n",
+      installed ? " (installed, accessibility bus)" : "", runs, failed, pm, fm, rm, lm,
+      bench::median (prog_map), bench::median (flo_map), bench::median (ref_map), pk, fk, rk, lk,
+      settled.r, settled.g, settled.b);
+  bench::row ("Start-up, exec to first frame drawn" + named, bench::format ("%.1f ms", pm),
+              bench::format ("%.1f ms (floor)", fm), pm / fm, goal_text,
+              failed == 0 && pm / fm <= goal);
+  bench::row ("Peak resident memory after start-up (VmHWM)" + named,
+              bench::format ("%.1f MiB", pk / 1024), bench::format ("%.1f MiB (floor)", fk / 1024),
+              pk / fk, goal_text, failed == 0 && pk / fk <= goal);
+  if (installed)
+    return failed == 0 ? 0 : 1;
   bench::row ("Start-up against a minimal GTK window (for information)",
               bench::format ("%.1f ms", pm), bench::format ("%.1f ms (minimal GTK window)", rm),
               pm / rm, "—", std::nullopt);
   bench::row ("Start-up against a window with one label (for information)",
               bench::format ("%.1f ms", pm), bench::format ("%.1f ms (window and label)", lm),
               pm / lm, "—", std::nullopt);
-  bench::row ("Peak resident memory after start-up (VmHWM)", bench::format ("%.1f MiB", pk / 1024),
-              bench::format ("%.1f MiB (floor)", fk / 1024), pk / fk, "≤ 1.05",
-              failed == 0 && pk / fk <= 1.05);
   bench::row ("Peak resident memory against a minimal GTK window (for information)",
               bench::format ("%.1f MiB", pk / 1024),
               bench::format ("%.1f MiB (minimal GTK window)", rk / 1024), pk / rk, "—",

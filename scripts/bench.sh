@@ -4,43 +4,44 @@
 # a reference measured in the same run; times are medians of repeated runs. The goals are set
 # against the floor (bench/floor.h): the same widget tree running just the chain the design
 # requires, which no program that follows the design can undercut; the bare read and the
-# minimal windows stay beside it for information. Takes about fourteen minutes, most of it the
-# 100 000 samples of the growth run and the runs under valgrind. --screens runs only the
-# costs on screens of four sizes (about seven minutes).
+# minimal windows stay beside it for information. Start-up, peak memory and the instruction
+# counts are measured twice: from the build without the accessibility bridge, and as users run
+# the program, installed into a temporary prefix (its icon in the prefix's icon theme) with the
+# accessibility bus up and GTK's bridge loaded, against the floor installed beside it. Prints
+# its own time at the end, which depends on the machine and its load (9 min 45 s on a busy
+# 15-core machine), most of it the 100 000 samples of the growth run and the runs under
+# valgrind. --screens runs only the costs on screens of four sizes (about seven minutes).
 #
 #   scripts/bench.sh [--screens]
 set -eu
 cd "$(dirname "$0")/.."
 # shellcheck source=lib.sh
 . scripts/lib.sh
+# shellcheck source=bench-lib.sh
+. scripts/bench-lib.sh
 screens_only=0
 [ "${1:-}" != --screens ] || screens_only=1
+started=$SECONDS
 
 scripts/install-deps.sh bench
 build="build-bench"
-if [ -d "$build" ]; then
-  meson setup --reconfigure "$build" -Dbenchmarks=true -Dtests=false >/dev/null
-else
-  meson setup "$build" -Dbenchmarks=true -Dtests=false >/dev/null
-fi
-meson compile -C "$build" >/dev/null || { meson compile -C "$build"; exit 1; }
+bench_build "$build"
 
-# Timing without the accessibility bridge: no screen reader listens here.
+# Timing without the accessibility bridge, unless a run is made as installed (installed_env).
 export NO_AT_BRIDGE=1
 program=$build/src/huevane
 bench=$build/bench
 out=$build/bench-results
 rm -rf "$out"
 mkdir -p "$out"
+stage=$(mktemp -d)
+at_exit 'rm -rf "$stage"'
+installed_prefix="" installed_env=() # set by bench_install
+bench_install "$build" "$stage"
 
-run () {
-  local name=$1
-  shift
-  echo "running $name ..." >&2
-  local status=0
-  scripts/with-desktop.sh "$@" >"$out/$name.txt" 2>&1 || status=$?
-  [ $status -eq 0 ] || echo "$name ended with status $status (see $out/$name.txt)" >&2
-}
+# A benchmark that fails says so and leaves its row out; the others still run.
+run () { bench_run "$out" "$@" || true; }
+profile () { bench_profile "$out" "$@" || true; }
 
 # A sample and following the pointer on screens of four sizes, each set against the smallest:
 # program and X server together. The sizes take turns, a fresh desktop each time, each pass
@@ -109,27 +110,30 @@ run sample-cost "$bench/bench-sample-cost" 500 7
 floor=$bench/bench-floor
 run follow "$bench/bench-follow" "$program" "$floor" 4000 5 5000 15
 run startup "$bench/bench-startup" "$program" "$floor" "$bench/bench-reference-window" 11
+run startup-installed "${installed_env[@]}" "$bench/bench-startup" --installed \
+  "$installed_prefix/bin/huevane" "$installed_prefix/bin/bench-floor" \
+  "$bench/bench-reference-window" 11
 run growth "$bench/bench-growth" 100000
 G_SLICE=always-malloc G_DEBUG=gc-friendly \
   run memcheck "$bench/bench-session" valgrind --leak-check=full --show-leak-kinds=definite \
   --errors-for-leak-kinds=definite --suppressions=bench/toolkit.supp --num-callers=40 \
   --log-file="$out/memcheck.log" "$program"
-# Instruction counts (callgrind), free of the noise that other work on the machine brings to
-# times, and telling the program's own code from the toolkit's work: the samples of a short
-# sample-cost run, for the program, the floor and the floor with the program's accessible
-# names, and a start-up to the first frame followed by a quit, for the program and the floor.
-run callgrind-sample valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.sample" \
-  '--toggle-collect=sample_colour_at_pointer*' "$bench/bench-sample-cost" 100 2 program
-run callgrind-floor-sample valgrind --tool=callgrind \
-  --callgrind-out-file="$out/callgrind.floor-sample" \
-  '--toggle-collect=floor_ref::sample_colour_at_pointer*' "$bench/bench-sample-cost" 100 2 floor
-run callgrind-named-sample valgrind --tool=callgrind \
-  --callgrind-out-file="$out/callgrind.named-sample" \
-  '--toggle-collect=floor_ref::sample_colour_at_pointer*' "$bench/bench-sample-cost" 100 2 named
-run callgrind-start "$bench/bench-session" --start-only valgrind --tool=callgrind \
-  --callgrind-out-file="$out/callgrind.start" "$program"
-run callgrind-floor-start "$bench/bench-session" --floor --start-only valgrind --tool=callgrind \
-  --callgrind-out-file="$out/callgrind.floor-start" "$floor"
+# Instruction counts (scripts/bench-lib.sh): the samples of a short sample-cost run, for the
+# program, the floor and the floor with the program's accessible names, and a start-up to the
+# first frame followed by a quit, for the program and the floor; then the program and the floor
+# as installed, with the accessibility bridge (the samples in the benchmark's process, which
+# runs as they do; the start-ups of the installed binaries).
+profile sample "$build" sample program
+profile floor-sample "$build" sample floor
+profile named-sample "$build" sample named
+profile start "$build" start "$program"
+profile floor-start "$build" floor-start "$floor"
+profile installed-sample "$build" sample program "${installed_env[@]}"
+profile installed-floor-sample "$build" sample floor "${installed_env[@]}"
+profile installed-start "$build" start "$installed_prefix/bin/huevane" \
+  "${installed_env[@]}"
+profile installed-floor-start "$build" floor-start \
+  "$installed_prefix/bin/bench-floor" "${installed_env[@]}"
 
 # Start-up on GNOME Shell, Xwayland started on demand against Wayland: a fresh private GNOME
 # desktop for every run, since Xwayland is cold only until its first client.
@@ -154,46 +158,37 @@ profile_row () {
     printf "| %s | %.0f instructions in the program'\''s own code%s | %.0f instructions in all%s | %.2g %% | — | — |\n",
       f, o / n, u, t / n, u, 100 * o / t }'
 }
-# Instructions of a profile in all, and inclusive of one function (the outermost call of it).
-total_of () {
-  callgrind_annotate --threshold=100 "$1" 2>/dev/null |
-    awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }'
-}
-inclusive_of () {
-  callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null | awk -v f="$2" '
-    /^-- Auto-annotated/ { exit }
-    index($0, ":" f " [") || index($0, ":" f "(") { gsub(",", "", $1); print $1; exit }' |
-    grep . || echo 0
-}
-calls_of () {
-  sed -n 's/^sample-cost: \([0-9]*\) calls.*/\1/p' "$out/$1.txt" | head -n 1
-}
-# A row of instruction counts against the floor's: figure, profile, its calls, floor profile,
-# the floor's calls, reference text, goal ("—" for none).
+total_of () { bench_total_of "$@"; }
+inclusive_of () { bench_inclusive_of "$@"; }
+# A row of instruction counts against the floor's: figure, profile name, floor profile name,
+# reference text, goal ("≤ R", or "—" for none).
 instructions_row () {
-  local figure=$1 file=$2 calls=$3 floor_file=$4 floor_calls=$5 reference=$6 goal=$7
-  if [ ! -f "$file" ] || [ ! -f "$floor_file" ]; then
+  local figure=$1 name=$2 floor_name=$3 reference=$4 goal=$5
+  local a b
+  if ! a=$(bench_per_call "$out" "$name") || ! b=$(bench_per_call "$out" "$floor_name"); then
     echo "| $figure | not measured | | | $goal | — |"
     return
   fi
-  awk -v f="$figure" -v a="$(total_of "$file")" -v n="${calls:-1}" -v b="$(total_of "$floor_file")" \
-    -v m="${floor_calls:-1}" -v r="$reference" -v g="$goal" 'BEGIN {
-    ratio = (a / n) / (b / m)
-    met = g == "—" ? "—" : (ratio <= 1.05 ? "yes" : "no")
+  awk -v f="$figure" -v a="$a" -v b="$b" -v r="$reference" -v g="$goal" 'BEGIN {
+    ratio = a / b
+    limit = g; sub (/^≤ /, "", limit)
+    met = g == "—" ? "—" : (ratio <= limit + 0 ? "yes" : "no")
     printf "| %s | %.0f instructions | %.0f instructions (%s) | %.3f | %s | %s |\n",
-      f, a / n, b / m, r, ratio, g, met }'
+      f, a, b, r, ratio, g, met }'
 }
-sample_calls=$(calls_of callgrind-sample)
-floor_calls=$(calls_of callgrind-floor-sample)
-named_calls=$(calls_of callgrind-named-sample)
+sample_calls=$(bench_calls_of "$out" sample)
+floor_calls=$(bench_calls_of "$out" floor-sample)
+named_calls=$(bench_calls_of "$out" named-sample)
 instruction_rows=$(
-  instructions_row "Per-sample cost in instructions (callgrind)" "$out/callgrind.sample" \
-    "$sample_calls" "$out/callgrind.floor-sample" "$floor_calls" "floor" "≤ 1.05"
+  instructions_row "Per-sample cost in instructions (callgrind)" sample floor-sample "floor" "≤ 1.05"
   instructions_row "Accessible names in instructions per sample: the floor with the program's names (callgrind, for information)" \
-    "$out/callgrind.named-sample" "$named_calls" "$out/callgrind.floor-sample" "$floor_calls" \
-    "floor" "—"
+    named-sample floor-sample "floor" "—"
   instructions_row "Start-up to the first frame and quit in instructions (callgrind, for information)" \
-    "$out/callgrind.start" 1 "$out/callgrind.floor-start" 1 "floor" "—"
+    start floor-start "floor" "—"
+  instructions_row "Per-sample cost in instructions (callgrind), installed, with the accessibility bus" \
+    installed-sample installed-floor-sample "floor, installed, with the accessibility bus" "≤ 1.01"
+  instructions_row "Start-up to the first frame and quit in instructions (callgrind), installed, with the accessibility bus" \
+    installed-start installed-floor-start "floor, installed, with the accessibility bus" "≤ 1.01"
 )
 # What the program's sample and start-up spend beyond the floor's, by the calls that hold it.
 breakdown () {
@@ -207,14 +202,35 @@ breakdown () {
       -v c="$(inclusive_of "$out/callgrind.named-sample" "$f")" -v k="${named_calls:-1}" \
       'BEGIN { printf "  %-36s %9.0f / %9.0f / %9.0f  (program %+.0f)\n", f, a / n, b / m, c / k, a / n - b / m }'
   done
-  [ -f "$out/callgrind.start" ] && [ -f "$out/callgrind.floor-start" ] || return 0
-  awk -v a="$(total_of "$out/callgrind.start")" -v b="$(total_of "$out/callgrind.floor-start")" \
-    -v names="$(inclusive_of "$out/callgrind.start" "set_accessible_names")" \
-    -v icon="$(inclusive_of "$out/callgrind.start" "gtk_window_set_icon_name")" \
-    -v sizes="$(inclusive_of "$out/callgrind.start" "gtk_icon_theme_get_icon_sizes")" \
-    -v load="$(inclusive_of "$out/callgrind.start" "load_colours")" 'BEGIN {
-    printf "callgrind, start-up to the first frame and quit: program %.0f, floor %.0f instructions (program %+.0f); in the program, set_accessible_names %.0f, gtk_window_set_icon_name %.0f and, when the window is realized, the icon theme'\''s look-up of the icon'\''s sizes (gtk_icon_theme_get_icon_sizes) %.0f, load_colours %.0f\n",
-      a, b, a - b, names, icon, sizes, load }'
+  start_breakdown start floor-start ""
+  if [ -f "$out/callgrind.installed-sample" ] && [ -f "$out/callgrind.installed-floor-sample" ]; then
+    local n m
+    n=$(bench_calls_of "$out" installed-sample)
+    m=$(bench_calls_of "$out" installed-floor-sample)
+    echo "callgrind, installed, with the accessibility bus, instructions per sample inclusive of (program / floor):"
+    for f in gtk_range_set_value gtk_entry_set_text gtk_style_context_add_provider \
+      gtk_css_provider_load_from_data XGetImage gtk_widget_get_accessible; do
+      awk -v f="$f" -v a="$(inclusive_of "$out/callgrind.installed-sample" "$f")" -v n="$n" \
+        -v b="$(inclusive_of "$out/callgrind.installed-floor-sample" "$f")" -v m="$m" \
+        'BEGIN { printf "  %-36s %9.0f / %9.0f  (program %+.0f)\n", f, a / n, b / m, a / n - b / m }'
+    done
+  fi
+  start_breakdown installed-start installed-floor-start ", installed, with the accessibility bus"
+}
+# start_breakdown PROFILE FLOOR_PROFILE LABEL: where a start-up's instructions beyond the floor's go.
+start_breakdown () {
+  local a="$out/callgrind.$1" b="$out/callgrind.$2"
+  [ -f "$a" ] && [ -f "$b" ] || return 0
+  awk -v label="$3" -v a="$(total_of "$a")" -v b="$(total_of "$b")" \
+    -v names="$(inclusive_of "$a" "set_accessible_name")" \
+    -v descriptions="$(inclusive_of "$a" "set_accessible_description")" \
+    -v icon="$(inclusive_of "$a" "set_window_icon")" \
+    -v sizes="$(inclusive_of "$a" "gtk_icon_theme_get_icon_sizes")" \
+    -v load="$(inclusive_of "$a" "load_colours")" \
+    -v bridge="$(inclusive_of "$a" "atk_bridge_adaptor_init")" \
+    -v floor_bridge="$(inclusive_of "$b" "atk_bridge_adaptor_init")" 'BEGIN {
+    printf "callgrind, start-up to the first frame and quit%s: program %.0f, floor %.0f instructions (program %+.0f); in the program, set_accessible_name %.0f, set_accessible_description %.0f, set_window_icon %.0f and, when the window is realized, the icon theme'\''s look-up of the icon'\''s sizes (gtk_icon_theme_get_icon_sizes) %.0f, load_colours %.0f; the accessibility bridge'\''s start (atk_bridge_adaptor_init) %.0f in the program, %.0f in the floor\n",
+      label, a, b, a - b, names, descriptions, icon, sizes, load, bridge, floor_bridge }'
 }
 sample_profile_row=$(profile_row "Own code's share of a sample (callgrind, for information)" \
   "$out/callgrind.sample" "${sample_calls:-1}" "per sample")
@@ -236,8 +252,8 @@ memcheck_row="| memcheck over a session (start, type, swatches, sample, save, qu
 echo
 echo "| Figure | Measured | Reference | Ratio | Goal | Met |"
 echo "|---|---|---|---|---|---|"
-cat "$out"/sample-cost.txt "$out"/follow.txt "$out"/startup.txt "$out"/gnome-startup.txt \
-  "$out"/growth.txt | grep '^| ' || true
+cat "$out"/sample-cost.txt "$out"/follow.txt "$out"/startup.txt "$out"/startup-installed.txt \
+  "$out"/gnome-startup.txt "$out"/growth.txt | grep '^| ' || true
 screen_rows
 echo "$memcheck_row"
 echo "$instruction_rows"
@@ -245,9 +261,11 @@ echo "$sample_profile_row"
 echo "$start_profile_row"
 echo
 echo "Details:"
-cat "$out"/sample-cost.txt "$out"/follow.txt "$out"/startup.txt "$out"/gnome-startup.txt \
-  | grep -v '^| ' || true
+cat "$out"/sample-cost.txt "$out"/follow.txt "$out"/startup.txt "$out"/startup-installed.txt \
+  "$out"/gnome-startup.txt | grep -v '^| ' || true
 grep -v '^| ' "$out/growth.txt" | tail -n 1
 grep '^session:' "$out/memcheck.txt" || true
 grep '^screen-size ' "$out/screen-size.txt" || true
 breakdown
+elapsed=$((SECONDS - started))
+echo "bench.sh: $((elapsed / 60)) min $((elapsed % 60)) s on $(nproc) cores; load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
