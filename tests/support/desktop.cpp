@@ -294,7 +294,23 @@ tooltip_text (pid_t pid)
   std::optional<desk::Rect> area = tooltip_area (pid);
   if (!area)
     return std::nullopt;
-  const desk::Image shot = capture (*area);
+  // A compositing desktop fades a tooltip in, and a loaded one takes a while to draw it: it is
+  // read once the screen has shown it the same for a tenth of a second.
+  desk::Image shot;
+  gint64 same_since = 0;
+  desk::wait_until (
+      [&] {
+        desk::Image now = capture (*area);
+        const gint64 t = g_get_monotonic_time ();
+        if (now.pixels.empty () || now.pixels != shot.pixels)
+          {
+            shot = std::move (now);
+            same_since = t;
+            return false;
+          }
+        return t - same_since >= 100000;
+      },
+      2000);
   if (shot.pixels.empty ())
     return std::nullopt;
   // The tooltip's body is where its background shows: dark where the colour most of it has is
